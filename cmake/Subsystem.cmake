@@ -1,0 +1,56 @@
+# Every folder of the system is built the same way: its sources (all *.cpp but
+# *_test.cpp, *_bench.cpp, *_fuzz.cpp and main.cpp) make one static library,
+# its *_test.cpp files one GoogleTest program, its *_bench.cpp files one
+# Google Benchmark program.  A new file needs no change here.
+
+# add_subsystem(NAME DIRECTORY LINK_LIBRARIES...)
+function(add_subsystem name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "(_test|_bench|_fuzz)\\.cpp$|/main\\.cpp$")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+  else()
+    add_library(${name} INTERFACE)
+  endif()
+  if(sources)
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  else()
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# add_subsystem_tests(NAME DIRECTORY LINK_LIBRARIES...): NAME_tests from *_test.cpp.
+# The programs of the system are built first, for the end-to-end tests.
+function(add_subsystem_tests name dir)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${name}_tests ${tests})
+  set_target_properties(${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name}_tests PRIVATE ${ARGN} test_support GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name}_tests PRIVATE SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  foreach(program filecaddy konva blanker)
+    if(TARGET ${program})
+      add_dependencies(${name}_tests ${program})
+    endif()
+  endforeach()
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+                       WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES TIMEOUT 300)
+endfunction()
+
+# add_subsystem_benchmarks(NAME DIRECTORY LINK_LIBRARIES...): NAME_bench from *_bench.cpp.
+function(add_subsystem_benchmarks name dir)
+  if(NOT BUILD_BENCHMARKS)
+    return()
+  endif()
+  file(GLOB_RECURSE benches CONFIGURE_DEPENDS ${dir}/*_bench.cpp)
+  if(NOT benches)
+    return()
+  endif()
+  add_executable(${name}_bench ${benches})
+  set_target_properties(${name}_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(${name}_bench PRIVATE ${ARGN} test_support benchmark::benchmark_main)
+endfunction()

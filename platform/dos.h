@@ -1,0 +1,217 @@
+// dos.h -- the DOS services that FILECADDY, KONVA and BLANKER call.
+//
+// One function per DOS (INT 21h) or BIOS function the programs use, named for
+// what it does, taking and returning what the DOS call takes and returns.
+// Program code reaches the host only through these functions.
+//
+// Result convention: a call that DOS reports through the carry flag returns a
+// negative number on failure, the DOS error code negated (-2 file not found,
+// -5 access denied, ...); zero or a positive value (a handle, a byte count, a
+// position) on success.  `dos::last_error()` also holds the code of the last
+// failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dos {
+
+// DOS error codes the programs test.
+enum Error : int {
+    kFileNotFound = 2,
+    kPathNotFound = 3,
+    kTooManyOpenFiles = 4,
+    kAccessDenied = 5,
+    kInvalidHandle = 6,
+    kInvalidDrive = 15,
+    kCurrentDirectory = 16,
+    kNotSameDevice = 17,
+    kNoMoreFiles = 18,
+    kFailedCriticalError = 83,
+};
+
+// Attribute bits.
+enum Attribute : uint8_t {
+    kReadOnly = 0x01,
+    kHidden = 0x02,
+    kSystem = 0x04,
+    kVolumeLabel = 0x08,
+    kDirectory = 0x10,
+    kArchive = 0x20,
+};
+
+// ---------------------------------------------------------------- start, end
+
+// Reads the DOSDRIVE_* mapping and the other settings of the environment,
+// and puts the terminal in raw mode when standard input is one.  Called once
+// at the start of main; tests may call it again after changing the
+// environment (it then forgets all drives, handles and searches first).
+void startup();
+
+// 4Ch: restores the terminal and screen and ends the program with `code`.
+[[noreturn]] void terminate(int code);
+
+// 30h: AL = major, AH = minor (3.30 unless DOSVER says otherwise).
+uint16_t get_version();
+
+// The code of the last failed call (0 when none failed yet).
+int last_error();
+
+// ---------------------------------------------------------------- drives
+
+// 19h: current drive, 0 = A.
+int current_disk();
+
+// 0Eh: makes `drive` (0 = A) current; an unmapped letter is ignored.
+// Returns the number of drive letters (26).
+int select_disk(int drive);
+
+struct FreeSpace {
+    uint16_t sectors_per_cluster;  // 0xFFFF: invalid drive
+    uint16_t free_clusters;
+    uint16_t bytes_per_sector;
+    uint16_t total_clusters;
+};
+
+// 36h: `drive` 0 = default, 1 = A.
+FreeSpace get_free_space(int drive);
+
+// ---------------------------------------------------------------- directories
+
+int make_directory(const char* path);    // 39h
+int remove_directory(const char* path);  // 3Ah
+int change_directory(const char* path);  // 3Bh
+
+// 47h: `drive` 0 = default, 1 = A.  Writes the path without drive and
+// leading backslash (empty for the root) into `out` (at least 65 bytes).
+int get_current_directory(int drive, char* out);
+
+// ---------------------------------------------------------------- files
+
+enum OpenMode : int { kReadOnlyAccess = 0, kWriteOnlyAccess = 1, kReadWriteAccess = 2 };
+enum SeekOrigin : int { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
+
+int create(const char* path, uint8_t attributes);  // 3Ch: handle or -error
+int open(const char* path, int mode);              // 3Dh: handle or -error
+int close(int handle);                             // 3Eh
+// 3Fh: bytes read (0 at the end) or -error.
+int32_t read(int handle, void* buffer, uint32_t count);
+// 40h: bytes written (short when the disk is full) or -error.  A count of 0
+// sets the file's size to the current position.  Writes to handles 1, 2 and 4
+// turn each line feed into carriage return and line feed.
+int32_t write(int handle, const void* buffer, uint32_t count);
+int delete_file(const char* path);  // 41h
+// 42h: new position (0 to 0xFFFFFFFF) or -error.
+int64_t seek(int handle, int32_t offset, int origin);
+int rename(const char* from, const char* to);  // 56h
+
+int get_attributes(const char* path);                      // 43h AL=0: bits or -error
+int set_attributes(const char* path, uint8_t attributes);  // 43h AL=1
+
+// Beyond DOS, for the few places where the programs must know more than DOS
+// tells: whether an entry is a host symbolic link (a tree walk never follows
+// one), and whether two paths name the same host file (through aliases,
+// case, links or other paths).  A path that does not exist is neither.
+bool is_link(const char* path);
+bool same_file(const char* path_a, const char* path_b);
+
+// Whether a DOS name names a device (PRN, LPT1, NUL, CON, with or without ':').
+bool is_device_name(const char* name);
+
+// ---------------------------------------------------------------- search
+
+#pragma pack(push, 1)
+struct SearchRecord {
+    uint8_t reserved[21];  // the layer's own
+    uint8_t attribute;
+    uint16_t time;
+    uint16_t date;
+    uint32_t size;
+    char name[13];
+};
+#pragma pack(pop)
+static_assert(sizeof(SearchRecord) == 43);
+
+void set_search_record(SearchRecord* record);           // 1Ah
+int find_first(const char* pattern, uint16_t attribute_mask);  // 4Eh: 0 or -error
+int find_next();                                        // 4Fh: 0 or -18 at the end
+
+// 29h: parses a file name at `text` into a drive byte (0 = default, 1 = A),
+// an 8-byte name and a 3-byte extension, blank-padded, upper case, '*' made
+// into '?'.  Returns the number of characters consumed.
+struct ParsedName {
+    uint8_t drive;
+    char name[8];
+    char extension[3];
+};
+int parse_name(const char* text, ParsedName* out);
+
+// ---------------------------------------------------------------- critical errors, break
+
+struct CriticalError {
+    int code;        // 0 write-protected, 2 not ready, 10 write fault, 11 read fault, ...
+    int drive;       // 0 = A, or -1 for a character device
+    bool writing;    // the failing operation wrote
+    const char* device;  // "PRN" for the printer, otherwise nullptr
+};
+
+enum class CriticalAction { kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3 };
+
+// 24h.  The handler is called before the failing call returns; it may throw
+// (FILECADDY's does), in which case the layer leaves no state of the call
+// behind.  With no handler the layer asks "Abort, Retry, Fail?" itself.
+using CriticalHandler = CriticalAction (*)(const CriticalError& error);
+CriticalHandler get_critical_handler();
+void set_critical_handler(CriticalHandler handler);
+
+// 23h.  Ctrl-Break and Ctrl-C never stop a program; the handler, when set,
+// is called and ignored.
+using BreakHandler = void (*)();
+BreakHandler get_break_handler();
+void set_break_handler(BreakHandler handler);
+
+// ---------------------------------------------------------------- keyboard and console
+
+int read_key_echo();      // 01h
+void write_char(uint8_t c);  // 02h
+// 06h with DL = FFh: a waiting key, or -1 when none is waiting (no wait).
+int direct_console_input();
+void direct_console_output(uint8_t c);  // 06h with DL < FFh
+int read_key_raw();       // 07h: no echo, no Ctrl-C check
+int read_key_no_echo();   // 08h
+void write_dollar_string(const char* text);  // 09h
+// 0Ah: record[0] capacity (carriage return included), record[1] count typed,
+// record + 2 the characters, ended by the carriage return.
+void buffered_input(uint8_t* record);
+bool key_waiting();  // 0Bh
+
+// BIOS 16h: AH=00h, scan code in the high byte, character in the low byte
+// (0 for an extended key); AH=01h without waiting: -1 when none.
+uint16_t bios_read_key();
+int bios_peek_key();
+
+// ---------------------------------------------------------------- time, environment
+
+struct Time {
+    uint8_t hour, minute, second, hundredths;
+};
+Time get_time();  // 2Ch; with DOSCLOCK=fast each reading moves a virtual clock by one second
+
+struct Date {
+    uint16_t year;
+    uint8_t month, day;
+};
+Date get_date();  // 2Ah
+
+// The environment strings (name=value) in their stored order.
+const std::vector<std::string>& environment();
+
+// ---------------------------------------------------------------- child programs
+
+// 4Bh: runs the DOS path `program` with the command tail; 0 or -error.
+int exec(const char* program, const char* command_tail);
+int get_return_code();  // 4Dh
+
+}  // namespace dos

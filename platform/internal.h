@@ -1,0 +1,69 @@
+// internal.h -- how the parts of the DOS services layer reach each other.
+// Program code never includes this header.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/dos.h"
+
+namespace dos::detail {
+
+// ---- file system (drives.cpp, names.cpp, files.cpp, search.cpp, ...)
+
+// Reads DOSDRIVE_*; forgets every drive, handle and search of before.
+void init_file_system();
+// Closes every file handle from 5 on (at the end of the program).
+void close_all_files();
+// Resolves a DOS path (drive, current directory, aliases, `.` and `..`) to
+// the host path of an existing entry, or of the entry to create when
+// `for_create` is set.  0 or the DOS error code.
+int host_path(const char* dos_path, std::string& out, bool for_create = false);
+// The host directory of the current DOS directory (for a child program).
+std::string current_host_directory();
+// Records a failure: sets last_error() and returns -code.
+int fail(int code);
+
+// ---- critical errors (critical.cpp)
+
+// Calls the installed handler, or asks "Abort, Retry, Fail?" when none is
+// installed.  Abort ends the program; Retry and Fail are returned to the
+// failing call, which tries again or fails with error 83.  May throw (the
+// installed handler's exception passes through).
+CriticalAction raise_critical(const CriticalError& error);
+
+// ---- devices (devices.cpp): PRN, LPT1, NUL, CON
+
+class Device {
+public:
+    virtual ~Device() = default;
+    virtual int32_t read(void* buffer, uint32_t count) = 0;
+    virtual int32_t write(const void* buffer, uint32_t count) = 0;
+};
+// The device a DOS name names, or nullptr when it is not a device name.
+std::unique_ptr<Device> open_device(const char* dos_name);
+// The printer that handle 4 writes to.
+Device& standard_printer();
+
+// ---- console (console.cpp, keyboard.cpp, terminal.cpp)
+
+// Raw mode when standard input is a terminal; signal handlers that restore it.
+void init_console();
+// Gives the terminal back its modes (idempotent; safe from a signal handler).
+void restore_console();
+// Writes bytes to the console (standard output): translated to glyphs on a
+// terminal, unchanged otherwise.  No line feed translation.
+void console_write(const uint8_t* bytes, size_t count);
+// Hands the terminal to a child program and takes it back afterwards.
+void suspend_console();
+void resume_console();
+
+// ---- end of the program
+
+// Functions run by terminate() before it restores the console (the video
+// screen closes its curses screen here).  At most a few; run once.
+void add_exit_hook(void (*hook)());
+void run_exit_hooks();
+
+}  // namespace dos::detail

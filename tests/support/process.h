@@ -1,0 +1,76 @@
+// process.h -- runs a built program as a user would: with an environment of
+// our choosing, keys on standard input or typed into a pseudo-terminal.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+struct RunResult {
+    std::string output;  // standard output (and, in a pseudo-terminal, everything shown)
+    std::string errors;  // standard error (pipe mode only)
+    int exit_code = -1;  // exit status, or 128 + signal number
+    bool timed_out = false;
+};
+
+struct RunOptions {
+    std::vector<std::string> arguments;
+    // Added to (or replacing in) a clean environment that holds PATH, HOME and
+    // TERM only; DOSDRIVE_* and the rest come from here.
+    std::map<std::string, std::string> environment;
+    std::string working_directory;  // empty: the test's own
+    int timeout_ms = 20000;
+};
+
+// The path of a built program ("blanker", "filecaddy", "konva").
+std::string program_path(const std::string& name);
+
+// Runs `program` with `keys` as its standard input (a pipe that is closed
+// after the keys) and captures standard output and standard error.
+RunResult run_piped(const std::string& program, const std::string& keys,
+                    const RunOptions& options = {});
+
+// One step of a pseudo-terminal session: wait until the screen output holds
+// `wait_for` (when not empty, up to the timeout), then type `keys`.
+struct PtyStep {
+    std::string wait_for;
+    std::string keys;
+    int delay_ms = 0;  // pause before typing
+};
+
+struct PtyOptions : RunOptions {
+    int rows = 25;
+    int columns = 80;
+    std::string term = "xterm";
+};
+
+// Runs `program` in a new pseudo-terminal and plays `steps`; the result's
+// output is everything the program wrote to the terminal.  After the steps,
+// waits for the program to end (closing the terminal when `hang_up` is set).
+RunResult run_in_pty(const std::string& program, const std::vector<PtyStep>& steps,
+                     const PtyOptions& options = {}, bool hang_up = false);
+
+// Starts `program` in a pseudo-terminal and gives the caller the master side:
+// for tests that need to look at the terminal's modes or send signals.
+struct PtySession {
+    int master_fd = -1;
+    int pid = -1;
+    std::string output;
+    // Reads what is available (up to `wait_ms`) into `output`; true when the
+    // output then holds `text`.
+    bool wait_for(const std::string& text, int wait_ms = 10000);
+    void type(const std::string& keys);
+    // Waits for the program to end; returns the exit status (128 + signal).
+    int wait_exit(int wait_ms = 10000);
+    ~PtySession();
+};
+PtySession start_in_pty(const std::string& program, const PtyOptions& options = {});
+
+// Reads a whole host file ("" when it cannot be read); writes one.
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+
+}  // namespace test_support
