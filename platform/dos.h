@@ -134,9 +134,9 @@ struct SearchRecord {
 #pragma pack(pop)
 static_assert(sizeof(SearchRecord) == 43);
 
-void set_search_record(SearchRecord* record);           // 1Ah
+void set_search_record(SearchRecord* record);                  // 1Ah
 int find_first(const char* pattern, uint16_t attribute_mask);  // 4Eh: 0 or -error
-int find_next();                                        // 4Fh: 0 or -18 at the end
+int find_next();                                               // 4Fh: 0 or -18 at the end
 
 // 29h: parses a file name at `text` into a drive byte (0 = default, 1 = A),
 // an 8-byte name and a 3-byte extension, blank-padded, upper case, '*' made
@@ -151,9 +151,9 @@ int parse_name(const char* text, ParsedName* out);
 // ---------------------------------------------------------------- critical errors, break
 
 struct CriticalError {
-    int code;        // 0 write-protected, 2 not ready, 10 write fault, 11 read fault, ...
-    int drive;       // 0 = A, or -1 for a character device
-    bool writing;    // the failing operation wrote
+    int code;            // 0 write-protected, 2 not ready, 10 write fault, 11 read fault, ...
+    int drive;           // 0 = A, or -1 for a character device
+    bool writing;        // the failing operation wrote
     const char* device;  // "PRN" for the printer, otherwise nullptr
 };
 
@@ -174,13 +174,13 @@ void set_break_handler(BreakHandler handler);
 
 // ---------------------------------------------------------------- keyboard and console
 
-int read_key_echo();      // 01h
+int read_key_echo();         // 01h
 void write_char(uint8_t c);  // 02h
 // 06h with DL = FFh: a waiting key, or -1 when none is waiting (no wait).
 int direct_console_input();
-void direct_console_output(uint8_t c);  // 06h with DL < FFh
-int read_key_raw();       // 07h: no echo, no Ctrl-C check
-int read_key_no_echo();   // 08h
+void direct_console_output(uint8_t c);       // 06h with DL < FFh
+int read_key_raw();                          // 07h: no echo, no Ctrl-C check
+int read_key_no_echo();                      // 08h
 void write_dollar_string(const char* text);  // 09h
 // 0Ah: record[0] capacity (carriage return included), record[1] count typed,
 // record + 2 the characters, ended by the carriage return.

@@ -36,7 +36,7 @@ CriticalAction raise_critical(const CriticalError& error);
 // ---- devices (devices.cpp): PRN, LPT1, NUL, CON
 
 class Device {
-public:
+  public:
     virtual ~Device() = default;
     virtual int32_t read(void* buffer, uint32_t count) = 0;
     virtual int32_t write(const void* buffer, uint32_t count) = 0;
@@ -58,6 +58,14 @@ void console_write(const uint8_t* bytes, size_t count);
 // Hands the terminal to a child program and takes it back afterwards.
 void suspend_console();
 void resume_console();
+
+// ---- waits
+
+// The video screen brings the terminal up to date before the program waits.
+// Blocking key reads call run_wait_hook() before they block, and get_time()
+// calls it on every reading (a pause is a loop over the clock).
+void set_wait_hook(void (*hook)());
+void run_wait_hook();
 
 // ---- end of the program
 

@@ -19,6 +19,18 @@ void add_exit_hook(void (*hook)()) {
     if (exit_hook_count < kMaxExitHooks) exit_hooks[exit_hook_count++] = hook;
 }
 
+namespace {
+void (*wait_hook)() = nullptr;
+}  // namespace
+
+void set_wait_hook(void (*hook)()) {
+    wait_hook = hook;
+}
+
+void run_wait_hook() {
+    if (wait_hook != nullptr) wait_hook();
+}
+
 void run_exit_hooks() {
     // Each hook runs once, even when a hook ends the program again.
     while (exit_hook_count > 0) {

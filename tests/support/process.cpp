@@ -28,9 +28,11 @@ std::vector<std::string> make_environment(const RunOptions& options) {
         if (const char* value = getenv(name)) vars[name] = value;
     }
     vars["TERM"] = "dumb";
-    for (const auto& [name, value] : options.environment) vars[name] = value;
+    for (const auto& [name, value] : options.environment)
+        vars[name] = value;
     std::vector<std::string> result;
-    for (const auto& [name, value] : vars) result.push_back(name + "=" + value);
+    for (const auto& [name, value] : vars)
+        result.push_back(name + "=" + value);
     return result;
 }
 
@@ -41,10 +43,12 @@ std::vector<std::string> make_environment(const RunOptions& options) {
         _exit(126);
     }
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const auto& argument : options.arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    for (const auto& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    for (const auto& entry : environment)
+        envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
     signal(SIGPIPE, SIG_DFL);
     execve(program.c_str(), argv.data(), envp.data());
@@ -93,9 +97,12 @@ int reap(int pid, Clock::time_point deadline, bool& timed_out) {
 
 }  // namespace
 
-std::string program_path(const std::string& name) { return std::string(PROGRAMS_DIR) + "/" + name; }
+std::string program_path(const std::string& name) {
+    return std::string(PROGRAMS_DIR) + "/" + name;
+}
 
-RunResult run_piped(const std::string& program, const std::string& keys, const RunOptions& options) {
+RunResult run_piped(const std::string& program, const std::string& keys,
+                    const RunOptions& options) {
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe failed");
     auto environment = make_environment(options);
@@ -105,7 +112,8 @@ RunResult run_piped(const std::string& program, const std::string& keys, const R
         dup2(in_pipe[0], 0);
         dup2(out_pipe[1], 1);
         dup2(err_pipe[1], 2);
-        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
+        for (int fd :
+             {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
             ::close(fd);
         }
         exec_child(program, options, environment);
@@ -180,7 +188,8 @@ bool PtySession::wait_for(const std::string& text, int wait_ms) {
         int left = remaining_ms(deadline);
         if (left == 0) return text.empty();
         if (poll(&fd, 1, left) > 0) {
-            if (!drain(master_fd, output)) return text.empty() || output.find(text) != std::string::npos;
+            if (!drain(master_fd, output))
+                return text.empty() || output.find(text) != std::string::npos;
         }
     }
 }
@@ -276,6 +285,8 @@ void write_file(const std::string& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool file_exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
 
 }  // namespace test_support

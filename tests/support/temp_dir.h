@@ -7,7 +7,7 @@
 namespace test_support {
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -17,7 +17,7 @@ public:
     // path() + "/" + relative
     std::string operator/(const std::string& relative) const;
 
-private:
+  private:
     std::string path_;
 };
 
