@@ -1,0 +1,2 @@
+// keyboard.cpp -- keys from standard input.
+#include "platform/internal.h"
