@@ -1,9 +1,140 @@
-// terminal.cpp -- raw mode for the terminal, and giving it back.
+// terminal.cpp -- raw mode for the terminal, and giving it back on every way
+// out: the normal end, a child program, a signal from outside, a crash.
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/console_state.h"
 #include "platform/internal.h"
 
 namespace dos::detail {
-void init_console() {}
-void restore_console() {}
-void suspend_console() {}
-void resume_console() {}
+namespace {
+
+struct TerminalState {
+    bool input_terminal = false;
+    bool output_terminal = false;
+    bool utf8 = false;
+    bool saved = false;             // `original` holds the modes found at the start
+    volatile sig_atomic_t raw = 0;  // the terminal is in raw mode now
+    termios original{};
+};
+TerminalState terminal;
+
+// Signals after which the program ends: the terminal is given back first and
+// the signal then does what it does by default (end, or end with a core).
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                                  SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+void on_ending_signal(int signal_number) {
+    restore_console();
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signal_number);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(signal_number);
+}
+
+void enter_raw_mode() {
+    termios raw = terminal.original;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0) terminal.raw = 1;
+}
+
+void on_stop_signal(int) {
+    // Ctrl-Z from outside (the key itself is an ordinary key in raw mode):
+    // give the terminal back while stopped, take it again on continuing.
+    bool was_raw = terminal.raw != 0;
+    restore_console();
+    signal(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);
+    signal(SIGTSTP, on_stop_signal);
+    if (was_raw) enter_raw_mode();
+}
+
+bool locale_is_utf8() {
+    const char* value = nullptr;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        value = std::getenv(name);
+        if (value != nullptr && *value != '\0') break;
+    }
+    if (value == nullptr) return false;
+    char folded[64] = {};
+    for (size_t i = 0; i + 1 < sizeof folded && value[i] != '\0'; ++i) {
+        folded[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(value[i])));
+    }
+    return std::strstr(folded, "utf-8") != nullptr || std::strstr(folded, "utf8") != nullptr;
+}
+
+void install_handlers() {
+    struct sigaction action {};
+    action.sa_handler = on_ending_signal;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number : kEndingSignals) {
+        sigaction(signal_number, &action, nullptr);
+    }
+    // A printer command or a reader that has gone must never end the program:
+    // the write that meets it fails instead.
+    signal(SIGPIPE, SIG_IGN);
+    if (terminal.input_terminal) signal(SIGTSTP, on_stop_signal);
+}
+
+}  // namespace
+
+namespace console {
+bool input_is_terminal() {
+    return terminal.input_terminal;
+}
+bool output_is_terminal() {
+    return terminal.output_terminal;
+}
+bool output_is_utf8() {
+    return terminal.utf8;
+}
+}  // namespace console
+
+void init_console() {
+    terminal.input_terminal = isatty(STDIN_FILENO) == 1;
+    terminal.output_terminal = isatty(STDOUT_FILENO) == 1;
+    terminal.utf8 = locale_is_utf8();
+    // Called again (by tests) while already raw: the modes of the start stay
+    // the ones given back at the end.
+    if (terminal.input_terminal && !terminal.saved) {
+        terminal.saved = tcgetattr(STDIN_FILENO, &terminal.original) == 0;
+    }
+    install_handlers();
+    if (terminal.saved && terminal.raw == 0) enter_raw_mode();
+    console::init_keyboard();
+}
+
+void restore_console() {
+    console::flush_output();
+    if (terminal.raw != 0) {
+        terminal.raw = 0;
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal.original);
+    }
+}
+
+void suspend_console() {
+    restore_console();
+}
+
+void resume_console() {
+    if (terminal.saved && terminal.raw == 0) enter_raw_mode();
+}
+
 }  // namespace dos::detail

@@ -1,0 +1,56 @@
+// console_state.h -- how the console files (terminal.cpp, keyboard.cpp,
+// console.cpp, devices.cpp, exec.cpp) reach each other.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dos::detail::console {
+
+// ---- terminal.cpp
+
+// Whether standard input / standard output is a terminal (decided by
+// init_console; false before it).
+bool input_is_terminal();
+bool output_is_terminal();
+// Whether the terminal shows UTF-8 (LC_ALL, LC_CTYPE, LANG).
+bool output_is_utf8();
+
+// ---- console.cpp
+
+// Writes what console_write has buffered.  Uses only write(2), so that a
+// signal handler may call it.
+void flush_output();
+
+// ---- keyboard.cpp
+
+// One key as the BIOS gives it: the character (0 for an extended key) and the
+// scan code.
+struct Key {
+    uint8_t character;
+    uint8_t scan;
+};
+
+// Reads the terminfo key strings (when standard input is a terminal) and
+// forgets every key read before.
+void init_keyboard();
+// Waits for a key (running the wait hook first).  At the end of the input the
+// program ends with status 3.
+Key wait_key();
+// The next key without waiting and without taking it; false when none waits.
+bool peek_key(Key& key);
+// The next key without waiting, taken; false when none waits.
+bool poll_key(Key& key);
+
+// The scan code that the US keyboard gives an ASCII character (0 when none).
+uint8_t scan_code_of(uint8_t character);
+
+// ---- code page 437 (console.cpp)
+
+// The Unicode character of a code page 437 byte as a glyph (0x00-0x1F are the
+// PC's symbols, 0x7F the house).
+char32_t cp437_glyph(uint8_t byte);
+// The code page 437 byte of a Unicode character; -1 when it has none.
+int cp437_from_unicode(char32_t character);
+
+}  // namespace dos::detail::console
