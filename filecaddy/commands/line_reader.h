@@ -1,0 +1,39 @@
+// line_reader.h -- text lines read from a DOS file handle through a block
+// buffer, for the viewer and the printer (files and library members).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace filecaddy {
+
+// The state of one text being read.  The handle belongs to the caller (it is
+// kept in a shared file slot); the reader only reads from it, from the
+// position the handle stood at when reading started, and never more than
+// `limit` bytes (a library member is a stretch of its library).
+struct LineReader {
+    static constexpr uint32_t kBlockBytes = 16384;
+
+    int handle = 0;
+    uint32_t remaining = 0;  // bytes the source may still supply
+    uint32_t next = 0;       // first unread byte of `block`
+    uint32_t filled = 0;     // bytes in `block`
+    bool failed = false;     // a read was refused by DOS
+    uint8_t block[kBlockBytes];
+};
+
+constexpr uint32_t kWholeFile = 0xFFFFFFFF;
+
+// Starts reading `handle` from its current position.
+void start_reading(LineReader& reader, int handle, uint32_t limit = kWholeFile);
+
+// Reads one line into `buffer` (of `size` bytes, at least 2) and returns the
+// number of bytes stored; 0 means no line, the end of the text.  Bytes are
+// stored until size - 1 are stored, the text ends, a Ctrl-Z (0x1A, not
+// stored) is read, or a line feed (stored) is read.  Carriage returns are
+// never stored.  The bytes are ended with a NUL.  A Ctrl-Z after some bytes
+// ends only that line; the next call goes on behind it.  A read that DOS
+// refuses ends the text (and sets `failed`).
+size_t read_text_line(LineReader& reader, char* buffer, size_t size);
+
+}  // namespace filecaddy
