@@ -16,6 +16,11 @@ bool output_is_terminal();
 // Whether the terminal shows UTF-8 (LC_ALL, LC_CTYPE, LANG).
 bool output_is_utf8();
 
+// ---- devices.cpp
+
+// Reads DOSPRN again (and closes the printer of before).
+void init_printer();
+
 // ---- console.cpp
 
 // Writes what console_write has buffered.  Uses only write(2), so that a

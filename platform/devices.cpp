@@ -1,21 +1,259 @@
-// devices.cpp -- the character devices PRN, LPT1, NUL and CON.
+// devices.cpp -- the character devices PRN (and LPT1), NUL and CON.
+//
+// The printer goes where DOSPRN says: a host file that is appended to, or
+// "|command", a command whose standard input receives the text.  Unset, it is
+// "|lpr" when the host has an lpr, and otherwise a printer that is not ready.
+// A printer that cannot take the text raises critical error 2, as DOS does.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/console_state.h"
+#include "platform/dos.h"
 #include "platform/internal.h"
 
 namespace dos::detail {
 namespace {
+
+enum class PrinterKind { kNotReady, kFile, kPipe };
+
+bool lpr_on_path() {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return false;
+    std::string directories = path;
+    size_t begin = 0;
+    while (begin <= directories.size()) {
+        size_t colon = directories.find(':', begin);
+        if (colon == std::string::npos) colon = directories.size();
+        std::string directory = directories.substr(begin, colon - begin);
+        if (directory.empty()) directory = ".";
+        if (::access((directory + "/lpr").c_str(), X_OK) == 0) return true;
+        begin = colon + 1;
+    }
+    return false;
+}
+
+class Printer : public Device {
+  public:
+    // Forgets the printer of before and reads DOSPRN again.
+    void configure() {
+        close_output();
+        const char* setting = std::getenv("DOSPRN");
+        target_.clear();
+        kind_ = PrinterKind::kNotReady;
+        if (setting == nullptr || *setting == '\0') {
+            if (lpr_on_path()) {
+                kind_ = PrinterKind::kPipe;
+                target_ = "lpr";
+            }
+        } else if (setting[0] == '|') {
+            kind_ = PrinterKind::kPipe;
+            target_ = setting + 1;
+        } else {
+            kind_ = PrinterKind::kFile;
+            target_ = setting;
+        }
+    }
+
+    int32_t read(void*, uint32_t) override { return 0; }
+
+    int32_t write(const void* buffer, uint32_t count) override {
+        while (true) {
+            if (open_output() && write_all(static_cast<const uint8_t*>(buffer), count)) {
+                return static_cast<int32_t>(count);
+            }
+            close_output();
+            CriticalAction action = raise_critical(CriticalError{2, -1, true, "PRN"});
+            if (action == CriticalAction::kRetry) continue;
+            if (action == CriticalAction::kIgnore) return static_cast<int32_t>(count);
+            return fail(kFailedCriticalError);
+        }
+    }
+
+  private:
+    bool open_output() {
+        if (fd_ >= 0) return kind_ != PrinterKind::kPipe || command_running();
+        if (kind_ == PrinterKind::kFile) {
+            fd_ = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+            return fd_ >= 0;
+        }
+        if (kind_ == PrinterKind::kPipe) return start_command();
+        return false;
+    }
+
+    bool start_command() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+        pid_t pid = ::fork();
+        if (pid < 0) {
+            ::close(ends[0]);
+            ::close(ends[1]);
+            return false;
+        }
+        if (pid == 0) {
+            ::dup2(ends[0], STDIN_FILENO);
+            ::signal(SIGPIPE, SIG_DFL);
+            ::execl("/bin/sh", "sh", "-c", target_.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ends[0]);
+        fd_ = ends[1];
+        child_ = pid;
+        return true;
+    }
+
+    // A command that has ended can take no more text.
+    bool command_running() {
+        int status = 0;
+        if (child_ > 0 && ::waitpid(child_, &status, WNOHANG) == child_) {
+            child_ = -1;
+            return false;
+        }
+        return child_ > 0;
+    }
+
+    bool write_all(const uint8_t* bytes, uint32_t count) {
+        uint32_t written = 0;
+        while (written < count) {
+            ssize_t n = ::write(fd_, bytes + written, count - written);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;  // EPIPE (SIGPIPE is ignored), a full disk, ...
+            written += static_cast<uint32_t>(n);
+        }
+        return true;
+    }
+
+    void close_output() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        if (child_ > 0) {
+            int status = 0;
+            ::waitpid(child_, &status, 0);
+        }
+        child_ = -1;
+    }
+
+    PrinterKind kind_ = PrinterKind::kNotReady;
+    std::string target_;
+    int fd_ = -1;
+    pid_t child_ = -1;
+};
+
+Printer printer;
+
 class NullDevice : public Device {
   public:
     int32_t read(void*, uint32_t) override { return 0; }
     int32_t write(const void*, uint32_t count) override { return static_cast<int32_t>(count); }
 };
+
+// CON: reads a typed line (ended by CR LF, as DOS gives it), writes to the
+// console.
+class ConsoleDevice : public Device {
+  public:
+    int32_t read(void* buffer, uint32_t count) override {
+        if (next_ == length_) {
+            uint8_t record[2 + kLineBytes] = {kLineBytes - 1};
+            buffered_input(record);
+            std::memcpy(line_, record + 2, record[1]);
+            line_[record[1]] = 13;
+            line_[record[1] + 1] = 10;
+            length_ = record[1] + 2u;
+            next_ = 0;
+            static const uint8_t kLineFeed = 10;
+            console_write(&kLineFeed, 1);
+        }
+        uint32_t n = length_ - next_ < count ? length_ - next_ : count;
+        std::memcpy(buffer, line_ + next_, n);
+        next_ += n;
+        return static_cast<int32_t>(n);
+    }
+    int32_t write(const void* buffer, uint32_t count) override {
+        console_write(static_cast<const uint8_t*>(buffer), count);
+        return static_cast<int32_t>(count);
+    }
+
+  private:
+    static constexpr uint8_t kLineBytes = 128;
+    uint8_t line_[kLineBytes + 1] = {};
+    uint32_t length_ = 0;
+    uint32_t next_ = 0;
+};
+
+// PRN and LPT1 opened by name share the one printer.
+class PrinterHandle : public Device {
+  public:
+    int32_t read(void* buffer, uint32_t count) override { return printer.read(buffer, count); }
+    int32_t write(const void* buffer, uint32_t count) override {
+        return printer.write(buffer, count);
+    }
+};
+
+enum class DeviceKind { kNone, kPrinter, kNull, kConsole };
+
+struct DeviceName {
+    const char* name;
+    DeviceKind kind;
+};
+constexpr DeviceName kDeviceNames[] = {
+    {"PRN", DeviceKind::kPrinter},
+    {"LPT1", DeviceKind::kPrinter},
+    {"NUL", DeviceKind::kNull},
+    {"CON", DeviceKind::kConsole},
+};
+
+// A device name stands in any directory, with or without ':' and with any
+// extension ("C:\TMP\NUL.TXT" is NUL).
+DeviceKind device_kind(const char* dos_name) {
+    const char* base = dos_name;
+    for (const char* p = dos_name; *p != '\0'; ++p) {
+        if (*p == '\\' || *p == '/') base = p + 1;
+    }
+    if (base == dos_name && base[0] != '\0' && base[1] == ':') base += 2;
+    char folded[9] = {};
+    size_t length = 0;
+    for (; base[length] != '\0' && base[length] != '.' && base[length] != ':'; ++length) {
+        if (length == 8) return DeviceKind::kNone;
+        folded[length] = static_cast<char>(std::toupper(static_cast<unsigned char>(base[length])));
+    }
+    if (base[length] == ':' && base[length + 1] != '\0') return DeviceKind::kNone;
+    for (const DeviceName& device : kDeviceNames) {
+        if (std::strcmp(folded, device.name) == 0) return device.kind;
+    }
+    return DeviceKind::kNone;
+}
+
 }  // namespace
 
-std::unique_ptr<Device> open_device(const char*) {
+namespace console {
+void init_printer() {
+    printer.configure();
+}
+}  // namespace console
+
+std::unique_ptr<Device> open_device(const char* dos_name) {
+    switch (device_kind(dos_name)) {
+        case DeviceKind::kPrinter:
+            return std::make_unique<PrinterHandle>();
+        case DeviceKind::kNull:
+            return std::make_unique<NullDevice>();
+        case DeviceKind::kConsole:
+            return std::make_unique<ConsoleDevice>();
+        case DeviceKind::kNone:
+            break;
+    }
     return nullptr;
 }
 
 Device& standard_printer() {
-    static NullDevice printer;
     return printer;
 }
+
 }  // namespace dos::detail

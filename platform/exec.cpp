@@ -1,12 +1,176 @@
-// exec.cpp -- running child programs.
+// exec.cpp -- running child programs (4Bh) and their return code (4Dh).
+//
+// The DOS path names a host file that the host can run: a native program or
+// a script.  DOS programs (.COM, .EXE) that the host cannot run go through the
+// command that DOSEXEC names, when it names one.  The command tail is split
+// into arguments at blanks and tabs; no shell ever sees it.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "platform/dos.h"
 #include "platform/internal.h"
 
+extern char** environ;
+
 namespace dos {
-int exec(const char*, const char*) {
-    return detail::fail(kFileNotFound);
+namespace {
+
+constexpr int kInvalidFormat = 11;
+
+struct ExecState {
+    int return_code = 0;
+};
+ExecState exec_state;
+
+void split_words(const char* text, std::vector<std::string>& words) {
+    std::string word;
+    for (const char* p = text; *p != '\0' && *p != '\r'; ++p) {
+        if (*p == ' ' || *p == '\t') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += *p;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
 }
-int get_return_code() {
+
+// Whether the host can start the file itself: an executable file that is an
+// ELF program or a script with its interpreter line.
+bool host_can_run(const std::string& path) {
+    if (::access(path.c_str(), X_OK) != 0) return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char magic[4] = {};
+    ssize_t n = ::read(fd, magic, sizeof magic);
+    ::close(fd);
+    return (n >= 2 && magic[0] == '#' && magic[1] == '!') ||
+           (n == 4 && std::memcmp(magic, "\177ELF", 4) == 0);
+}
+
+bool is_dos_program(const std::string& path) {
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return extension == "COM" || extension == "EXE";
+}
+
+// Runs argv in `directory` and waits for it.  The exit status, or -errno
+// when the program could not be started.
+int run_and_wait(const std::vector<std::string>& arguments, const std::string& directory) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    // The child tells why it could not start through a pipe that its exec
+    // closes.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return -errno;
+
+    // While the child has the terminal, Ctrl-C and Ctrl-\ are its own.
+    struct sigaction ignore {
+    }, old_interrupt{}, old_quit{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &old_interrupt);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        for (int signal_number : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP})
+            ::signal(signal_number, SIG_DFL);
+        int error = 0;
+        if (::chdir(directory.c_str()) != 0) {
+            error = errno;
+        } else {
+            // A program named without a directory (the DOSEXEC command) is
+            // looked for along PATH, never in the DOS directory.
+            if (std::strchr(argv[0], '/') != nullptr) {
+                ::execve(argv[0], argv.data(), environ);
+            } else {
+                ::execvp(argv[0], argv.data());
+            }
+            error = errno;
+        }
+        ssize_t ignored = ::write(report[1], &error, sizeof error);
+        (void)ignored;
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int result = 0;
+    if (pid < 0) {
+        result = -errno;
+    } else {
+        int error = 0;
+        ssize_t n;
+        do {
+            n = ::read(report[0], &error, sizeof error);
+        } while (n < 0 && errno == EINTR);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (n == static_cast<ssize_t>(sizeof error)) {
+            result = -(error != 0 ? error : ENOEXEC);
+        } else if (WIFEXITED(status)) {
+            result = WEXITSTATUS(status);
+        } else {
+            // Ended by a signal: DOS's "ended by Ctrl-C" type, code 0.
+            result = 0x100;
+        }
+    }
+    ::close(report[0]);
+    sigaction(SIGINT, &old_interrupt, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    return result;
+}
+
+}  // namespace
+
+int exec(const char* program, const char* command_tail) {
+    std::string host;
+    int error = detail::host_path(program, host);
+    if (error != 0) return detail::fail(error);
+    struct stat info {};
+    if (::stat(host.c_str(), &info) != 0) return detail::fail(kFileNotFound);
+    if (!S_ISREG(info.st_mode)) return detail::fail(kAccessDenied);
+
+    std::vector<std::string> arguments;
+    if (host_can_run(host)) {
+        arguments.push_back(host);
+    } else {
+        const char* emulator = std::getenv("DOSEXEC");
+        if (emulator == nullptr || *emulator == '\0' || !is_dos_program(host)) {
+            return detail::fail(::access(host.c_str(), X_OK) == 0 ? kInvalidFormat : kAccessDenied);
+        }
+        split_words(emulator, arguments);
+        if (arguments.empty()) return detail::fail(kInvalidFormat);
+        arguments.push_back(host);
+    }
+    split_words(command_tail != nullptr ? command_tail : "", arguments);
+
+    detail::suspend_console();
+    int result = run_and_wait(arguments, detail::current_host_directory());
+    detail::resume_console();
+    if (result < 0) return detail::fail(result == -ENOENT ? kFileNotFound : kInvalidFormat);
+    exec_state.return_code = result;
     return 0;
 }
+
+int get_return_code() {
+    return exec_state.return_code;
+}
+
 }  // namespace dos

@@ -119,6 +119,7 @@ void init_console() {
     install_handlers();
     if (terminal.saved && terminal.raw == 0) enter_raw_mode();
     console::init_keyboard();
+    console::init_printer();
 }
 
 void restore_console() {
