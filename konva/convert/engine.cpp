@@ -1,0 +1,98 @@
+// engine.cpp -- the block protocol: read, convert, write, until the source
+// ends by the converter's rule; both files closed on every way out.
+#include "konva/convert/engine.h"
+
+#include <cstring>
+
+#include "konva/state.h"
+#include "platform/dos.h"
+
+namespace konva {
+
+BlockBuffers blocks;
+
+void OutputSink::start(int handle) {
+    handle_ = handle;
+    used_ = 0;
+    written_ = 0;
+    failed_ = false;
+}
+
+void OutputSink::put(const uint8_t* bytes, size_t count) {
+    while (count > 0) {
+        if (used_ == kOutputBlockBytes) spill();
+        size_t room = kOutputBlockBytes - used_;
+        size_t part = count < room ? count : room;
+        std::memcpy(blocks.output + used_, bytes, part);
+        used_ += part;
+        bytes += part;
+        count -= part;
+    }
+}
+
+void OutputSink::spill() {
+    flush();
+}
+
+bool OutputSink::flush() {
+    if (used_ > 0 && !failed_) {
+        int32_t done = dos::write(handle_, blocks.output, static_cast<uint32_t>(used_));
+        if (done != static_cast<int32_t>(used_)) failed_ = true;
+        written_ += used_;
+    }
+    used_ = 0;
+    return !failed_;
+}
+
+bool OutputSink::write_at(uint32_t offset, const void* bytes, uint32_t count) {
+    if (!flush()) return false;
+    if (dos::seek(handle_, static_cast<int32_t>(offset), dos::kFromStart) < 0 ||
+        dos::write(handle_, bytes, count) != static_cast<int32_t>(count)) {
+        failed_ = true;
+    }
+    dos::seek(handle_, 0, dos::kFromEnd);
+    return !failed_;
+}
+
+namespace {
+
+OutputSink sink;
+
+ConvertResult close_both(ConvertResult result) {
+    dos::close(state.source_handle);
+    dos::close(state.target_handle);
+    return result;
+}
+
+}  // namespace
+
+ConvertResult run_conversion(BlockConverter& converter) {
+    sink.start(state.target_handle);
+    converter.begin(sink);
+    if (!sink.flush()) return close_both(ConvertResult::kWriteFailed);
+    for (int index = 0;; ++index) {
+        uint32_t asked = converter.read_size(index);
+        if (asked > kReadUnitBytes) asked = kReadUnitBytes;
+        std::memset(blocks.input, 0, sizeof blocks.input);
+        int32_t got = dos::read(state.source_handle, blocks.input, asked);
+        if (got < 0) got = 0;  // a failed read is the end of the source
+        const void* nul = std::memchr(blocks.input, 0, static_cast<size_t>(got));
+        SourceBlock block{
+            blocks.input,
+            nul != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - blocks.input)
+                           : static_cast<size_t>(got),
+            static_cast<uint32_t>(got), index,
+            converter.end_rule == EndOfSource::kShortRead ? static_cast<uint32_t>(got) < asked
+                                                          : got == 0};
+        if (!converter.feed(block, sink)) block.last = true;
+        converter.end_block(block.last, sink);
+        if (block.last && converter.append_eof_mark) sink.put(0x1A);
+        if (!sink.flush()) return close_both(ConvertResult::kWriteFailed);
+        if (block.last) break;
+    }
+    converter.finish(sink);
+    if (!sink.flush()) return close_both(ConvertResult::kWriteFailed);
+    return close_both(ConvertResult::kDone);
+}
+
+}  // namespace konva

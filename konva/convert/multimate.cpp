@@ -1,0 +1,28 @@
+// multimate.cpp -- the Multimate document writer.
+#include "konva/convert/converters.h"
+#include "konva/state.h"
+#include "platform/dos.h"
+
+namespace konva {
+
+namespace {
+ConvertResult not_built_yet() {
+    dos::close(state.source_handle);
+    dos::close(state.target_handle);
+    return ConvertResult::kDone;
+}
+}  // namespace
+
+ConvertResult wordstar_to_multimate() {
+    return not_built_yet();
+}
+
+ConvertResult ascii_to_multimate() {
+    return not_built_yet();
+}
+
+ConvertResult ws2000_to_multimate() {
+    return not_built_yet();
+}
+
+}  // namespace konva

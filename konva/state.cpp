@@ -1,0 +1,8 @@
+// state.cpp -- the one instance of KONVA's program-wide state.
+#include "konva/state.h"
+
+namespace konva {
+
+KonvaState state;
+
+}  // namespace konva
