@@ -1,0 +1,82 @@
+// terminal_test.cpp -- raw mode while a program runs, and the terminal's own
+// modes back on every way out.  The modes are read from the master side of
+// the pseudo-terminal, which shares them with the program's side.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+
+#include <string>
+
+#include "tests/support/process.h"
+
+namespace {
+
+bool is_raw(int master_fd) {
+    termios modes{};
+    if (tcgetattr(master_fd, &modes) != 0) return false;
+    return (modes.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (modes.c_iflag & (IXON | ICRNL)) == 0;
+}
+
+bool is_cooked(int master_fd) {
+    termios modes{};
+    if (tcgetattr(master_fd, &modes) != 0) return false;
+    return (modes.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG) &&
+           (modes.c_iflag & IXON) != 0;
+}
+
+test_support::PtySession start_probe(const std::string& command) {
+    test_support::PtyOptions options;
+    options.arguments = {command};
+    return test_support::start_in_pty(test_support::program_path("console_probe"), options);
+}
+
+TEST(Terminal, RawWhileRunningAndRestoredAtTheEnd) {
+    auto session = start_probe("modes");
+    ASSERT_TRUE(session.wait_for("MODES "));
+    ASSERT_TRUE(session.wait_for("\r\n"));
+    EXPECT_NE(session.output.find("MODES raw"), std::string::npos);
+    EXPECT_TRUE(is_raw(session.master_fd));
+    session.type("q");
+    EXPECT_EQ(session.wait_exit(), 0);
+    EXPECT_TRUE(is_cooked(session.master_fd));
+}
+
+struct EndingSignal {
+    const char* name;
+    int signal_number;
+};
+
+class TerminalAfterSignal : public testing::TestWithParam<EndingSignal> {};
+
+TEST_P(TerminalAfterSignal, IsRestoredAndTheSignalEndsTheProgram) {
+    auto session = start_probe("modes");
+    ASSERT_TRUE(session.wait_for("MODES raw"));
+    ASSERT_TRUE(is_raw(session.master_fd));
+    kill(session.pid, GetParam().signal_number);
+    EXPECT_EQ(session.wait_exit(), 128 + GetParam().signal_number);
+    EXPECT_TRUE(is_cooked(session.master_fd));
+}
+
+INSTANTIATE_TEST_SUITE_P(FromOutside, TerminalAfterSignal,
+                         testing::Values(EndingSignal{"term", SIGTERM}, EndingSignal{"hup", SIGHUP},
+                                         EndingSignal{"int", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Terminal, RestoredAfterACrash) {
+    auto session = start_probe("crash");
+    EXPECT_EQ(session.wait_exit(), 128 + SIGSEGV);
+    EXPECT_TRUE(is_cooked(session.master_fd));
+    EXPECT_NE(session.output.find("crashing"), std::string::npos);
+}
+
+TEST(Terminal, CtrlCTypedIsAKeyAndNeverStopsTheProgram) {
+    auto session = start_probe("keys");
+    ASSERT_TRUE(session.wait_for("ready"));
+    session.type("\x03\x1c\x1aq");
+    EXPECT_EQ(session.wait_exit(), 0);
+    EXPECT_NE(session.output.find("KEY 2E03"), std::string::npos);
+    EXPECT_NE(session.output.find("KEY 2B1C"), std::string::npos);  // Ctrl-backslash
+    EXPECT_NE(session.output.find("KEY 2C1A"), std::string::npos);  // Ctrl-Z
+}
+
+}  // namespace
