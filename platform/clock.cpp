@@ -1,13 +1,61 @@
-// clock.cpp -- time and date (2Ch, 2Ah).
+// clock.cpp -- the time and date (2Ch, 2Ah): the host's local time, or with
+// DOSCLOCK=fast a virtual clock that each reading moves on by one second,
+// so that timed pauses take no real time.
+#include <time.h>
+
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/dos.h"
+#include "platform/fs_state.h"
 #include "platform/internal.h"
 
 namespace dos {
+namespace {
+
+struct Clock {
+    bool fast = false;
+    time_t start = 0;      // the virtual clock's first reading
+    int64_t readings = 0;  // seconds it has moved on since
+};
+Clock clock_state;
+
+struct tm local_time(time_t when) {
+    struct tm local {};
+    localtime_r(&when, &local);
+    return local;
+}
+
+}  // namespace
+
+namespace detail::fs {
+void init_clock() {
+    const char* setting = std::getenv("DOSCLOCK");
+    clock_state = Clock{};
+    clock_state.fast = setting != nullptr && std::strcmp(setting, "fast") == 0;
+    clock_state.start = ::time(nullptr);
+}
+}  // namespace detail::fs
+
 Time get_time() {
     detail::run_wait_hook();
-    return Time{0, 0, 0, 0};
+    if (clock_state.fast) {
+        struct tm local = local_time(clock_state.start + clock_state.readings++);
+        return Time{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
+                    static_cast<uint8_t>(local.tm_sec), 0};
+    }
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    struct tm local = local_time(now.tv_sec);
+    return Time{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
+                static_cast<uint8_t>(local.tm_sec), static_cast<uint8_t>(now.tv_nsec / 10'000'000)};
 }
+
 Date get_date() {
-    return Date{1980, 1, 1};
+    time_t now = clock_state.fast ? clock_state.start + clock_state.readings : ::time(nullptr);
+    struct tm local = local_time(now);
+    return Date{static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
+                static_cast<uint8_t>(local.tm_mday)};
 }
+
 }  // namespace dos

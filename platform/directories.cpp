@@ -1,19 +1,127 @@
-// directories.cpp -- make, remove and change directory; current directory.
+// directories.cpp -- make, remove and change directory (39h-3Bh) and the
+// current directory of a drive (47h).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "platform/dos.h"
+#include "platform/fs_state.h"
 #include "platform/internal.h"
 
 namespace dos {
-int make_directory(const char*) {
-    return detail::fail(kPathNotFound);
+namespace {
+
+namespace fs = detail::fs;
+
+// The DOS path of a drive's current directory ("" for the root).  Unless
+// `lenient`, false when a directory on the way can no longer be found; with
+// it such a directory shows its host name (a removed medium keeps its path).
+bool dos_path_of(const fs::Drive& drive, const std::vector<std::string>& parts, bool lenient,
+                 std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        int error_number = 0;
+        std::shared_ptr<const fs::Listing> listing =
+            fs::list_directory(fs::host_join(drive, parts, i), error_number);
+        const fs::NameEntry* entry = listing ? fs::find_host_name(*listing, parts[i]) : nullptr;
+        if (entry == nullptr && !lenient) return false;
+        if (i > 0) out += '\\';
+        if (entry != nullptr) {
+            out += entry->dos_name;
+        } else {
+            for (char c : parts[i])
+                out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+        }
+    }
+    return true;
 }
-int remove_directory(const char*) {
-    return detail::fail(kPathNotFound);
+
+// Whether `parts` is the current directory of some drive on the same host
+// directory tree.
+bool current_of_any_drive(const fs::Resolved& resolved) {
+    struct stat target;
+    if (stat(resolved.host.c_str(), &target) != 0) return false;
+    for (int d = 0; d < fs::kDriveCount; ++d) {
+        fs::Drive* drive = fs::mapped_drive(d);
+        if (drive == nullptr) continue;
+        struct stat st;
+        if (stat(fs::host_join(*drive, drive->current).c_str(), &st) == 0 &&
+            st.st_dev == target.st_dev && st.st_ino == target.st_ino) {
+            return true;
+        }
+    }
+    return false;
 }
-int change_directory(const char*) {
-    return detail::fail(kPathNotFound);
-}
-int get_current_directory(int, char* out) {
-    out[0] = 0;
+
+}  // namespace
+
+int make_directory(const char* path) {
+    if (fs::device_component(path, nullptr)) return detail::fail(kAccessDenied);
+    fs::Resolved resolved;
+    if (int result = fs::resolve(path, fs::Want::kCreate, true, resolved); result < 0) {
+        return result;
+    }
+    if (resolved.exists) return detail::fail(kAccessDenied);
+    if (int result = fs::check_writable(resolved.drive); result < 0) return result;
+    for (;;) {
+        if (mkdir(resolved.host.c_str(), 0777) == 0) break;
+        if (int result = fs::host_failure(errno, resolved.drive, true, kPathNotFound); result < 0) {
+            return result;
+        }
+    }
+    fs::forget_listing(resolved.parent);
     return 0;
 }
+
+int remove_directory(const char* path) {
+    fs::Resolved resolved;
+    if (int result = fs::resolve(path, fs::Want::kDirectory, true, resolved); result < 0) {
+        return result;
+    }
+    if (!resolved.link && current_of_any_drive(resolved)) {
+        return detail::fail(kCurrentDirectory);
+    }
+    if (resolved.parts.empty()) return detail::fail(kAccessDenied);
+    if (int result = fs::check_writable(resolved.drive); result < 0) return result;
+    for (;;) {
+        // A link to a directory goes as a link; what it points to stays.
+        int done = resolved.link ? unlink(resolved.host.c_str()) : rmdir(resolved.host.c_str());
+        if (done == 0) break;
+        if (int result = fs::host_failure(errno, resolved.drive, true, kPathNotFound); result < 0) {
+            return result;
+        }
+    }
+    fs::forget_listing(resolved.parent);
+    return 0;
+}
+
+int change_directory(const char* path) {
+    fs::Resolved resolved;
+    if (int result = fs::resolve(path, fs::Want::kDirectory, false, resolved); result < 0) {
+        return result;
+    }
+    fs::Drive& drive = *fs::mapped_drive(resolved.drive);
+    std::string dos_path;
+    if (!dos_path_of(drive, resolved.parts, false, dos_path) ||
+        dos_path.size() + 1 > fs::kMaxPathLength) {
+        return detail::fail(kPathNotFound);
+    }
+    drive.current = resolved.parts;
+    return 0;
+}
+
+int get_current_directory(int drive, char* out) {
+    out[0] = 0;
+    int index = drive == 0 ? fs::state().current_drive : drive - 1;
+    fs::Drive* mapped = fs::mapped_drive(index);
+    if (mapped == nullptr) return detail::fail(kInvalidDrive);
+    std::string dos_path;
+    dos_path_of(*mapped, mapped->current, true, dos_path);
+    std::memcpy(out, dos_path.c_str(), std::min<size_t>(dos_path.size(), 64) + 1);
+    out[64] = 0;
+    return 0;
+}
+
 }  // namespace dos

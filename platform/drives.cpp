@@ -1,27 +1,270 @@
-// drives.cpp -- the drive table: DOSDRIVE_* settings, current drive, free space.
+// drives.cpp -- the drive table: DOSDRIVE_* settings, the current drive and
+// each drive's current directory, free space (36h).
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
 #include "platform/dos.h"
+#include "platform/fs_state.h"
 #include "platform/internal.h"
 
-namespace dos {
-namespace detail {
-int last_error_code = 0;
-void init_file_system() {}
+namespace dos::detail {
+namespace fs {
+namespace {
+
+FileSystemState file_system;
+
+// "360K" -> 368640; false when the text is not a size.
+bool parse_size(std::string_view text, uint64_t& bytes) {
+    uint64_t value = 0;
+    size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+        if (value > (uint64_t{1} << 40)) return false;
+    }
+    if (i == 0) return false;
+    std::string_view unit = text.substr(i);
+    if (unit == "K" || unit == "k") {
+        value *= 1024;
+    } else if (unit == "M" || unit == "m") {
+        value *= 1024 * 1024;
+    } else if (!unit.empty()) {
+        return false;
+    }
+    bytes = value;
+    return true;
+}
+
+// DOSDRIVE_X = host dir[,ro][,size=N|NK|NM][,label=NAME]
+void parse_drive(const char* setting, Drive& drive) {
+    std::string_view text(setting);
+    size_t comma = text.find(',');
+    std::string root(text.substr(0, comma));
+    if (root.empty()) return;
+    if (root[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd) == nullptr) return;
+        std::string absolute(cwd);
+        absolute += '/';
+        absolute += root;
+        root = absolute;
+    }
+    while (!root.empty() && root.back() == '/')
+        root.pop_back();
+    drive = Drive{};
+    drive.mapped = true;
+    drive.root = root;
+    while (comma != std::string_view::npos) {
+        text.remove_prefix(comma + 1);
+        comma = text.find(',');
+        std::string_view option = text.substr(0, comma);
+        if (option == "ro") {
+            drive.read_only = true;
+        } else if (option.starts_with("size=")) {
+            drive.has_capacity = parse_size(option.substr(5), drive.capacity_bytes);
+        } else if (option.starts_with("label=")) {
+            std::string_view label = option.substr(6, 11);
+            for (char c : label) {
+                drive.label.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A')
+                                                             : c);
+            }
+        }
+    }
+}
+
+// The host names from `root` down to `path` when `path` lies inside it.
+bool inside(const std::string& root, const std::string& path, std::vector<std::string>& parts) {
+    if (path.compare(0, root.size(), root) != 0) return false;
+    if (path.size() > root.size() && path[root.size()] != '/' && !root.empty()) return false;
+    parts.clear();
+    size_t i = root.size();
+    while (i < path.size()) {
+        while (i < path.size() && path[i] == '/')
+            ++i;
+        size_t end = path.find('/', i);
+        if (end == std::string::npos) end = path.size();
+        if (end > i) parts.emplace_back(path.substr(i, end - i));
+        i = end;
+    }
+    return true;
+}
+
+// The current drive and directory: the deepest mapped drive that holds the
+// host's working directory, else the root of the lowest mapped drive.
+void choose_current_drive() {
+    file_system.current_drive = -1;
+    char cwd[4096];
+    size_t best_depth = 0;
+    if (getcwd(cwd, sizeof cwd) != nullptr) {
+        std::string here(cwd);
+        for (int d = 0; d < kDriveCount; ++d) {
+            Drive& drive = file_system.drives[d];
+            if (!drive.mapped) continue;
+            char real[4096];
+            const char* root = drive.root.empty() ? "/" : drive.root.c_str();
+            if (realpath(root, real) == nullptr) continue;
+            std::string real_root(real);
+            if (real_root == "/") real_root.clear();
+            std::vector<std::string> parts;
+            if (!inside(real_root, here, parts)) continue;
+            if (file_system.current_drive < 0 || real_root.size() + 1 > best_depth) {
+                best_depth = real_root.size() + 1;
+                file_system.current_drive = d;
+                drive.current = parts;
+            }
+        }
+    }
+    if (file_system.current_drive >= 0) return;
+    for (int d = 0; d < kDriveCount; ++d) {
+        if (file_system.drives[d].mapped) {
+            file_system.current_drive = d;
+            return;
+        }
+    }
+}
+
+void add_used(int dir_fd, uint64_t& total, int depth) {
+    if (depth > 64) return;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(dir_fd), closedir);
+    if (!dir) {
+        ::close(dir_fd);
+        return;
+    }
+    while (dirent* d = readdir(dir.get())) {
+        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+        struct stat st;
+        if (fstatat(dirfd(dir.get()), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(st.st_mode)) {
+            total += static_cast<uint64_t>(st.st_size);
+        } else if (S_ISDIR(st.st_mode)) {
+            int child = openat(dirfd(dir.get()), d->d_name,
+                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0) add_used(child, total, depth + 1);
+        }
+    }
+}
+
+}  // namespace
+
+FileSystemState& state() {
+    return file_system;
+}
+
+Drive* mapped_drive(int drive) {
+    if (drive < 0 || drive >= kDriveCount || !file_system.drives[drive].mapped) return nullptr;
+    return &file_system.drives[drive];
+}
+
+std::string host_join(const Drive& drive, const std::vector<std::string>& parts, size_t count) {
+    std::string path = drive.root;
+    for (size_t i = 0; i < count; ++i) {
+        path += '/';
+        path += parts[i];
+    }
+    if (path.empty()) path.push_back('/');
+    return path;
+}
+
+uint64_t used_bytes(const Drive& drive) {
+    uint64_t total = 0;
+    const char* root = drive.root.empty() ? "/" : drive.root.c_str();
+    int fd = ::open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) add_used(fd, total, 0);
+    return total;
+}
+
+}  // namespace fs
+
+void init_file_system() {
+    fs::reset_files();
+    fs::reset_searches();
+    fs::forget_all_listings();
+    fs::reset_handlers();
+    fs::init_clock();
+    fs::init_environment();
+    fs::FileSystemState& fs = fs::file_system;
+    fs.last_error = 0;
+    bool any = false;
+    for (int d = 0; d < fs::kDriveCount; ++d) {
+        fs.drives[d] = fs::Drive{};
+        char name[] = "DOSDRIVE_A";
+        name[9] = static_cast<char>('A' + d);
+        if (const char* setting = std::getenv(name)) fs::parse_drive(setting, fs.drives[d]);
+        any = any || fs.drives[d].mapped;
+    }
+    if (!any) {
+        fs.drives[2].mapped = true;
+        fs.drives[2].root.clear();
+    }
+    fs::choose_current_drive();
+}
+
 int fail(int code) {
-    last_error_code = code;
+    fs::state().last_error = code;
     return -code;
 }
-}  // namespace detail
+
+}  // namespace dos::detail
+
+namespace dos {
 
 int last_error() {
-    return detail::last_error_code;
+    return detail::fs::state().last_error;
 }
+
 int current_disk() {
-    return 2;
+    return detail::fs::state().current_drive;
 }
-int select_disk(int) {
-    return 26;
+
+int select_disk(int drive) {
+    if (detail::fs::mapped_drive(drive) != nullptr) detail::fs::state().current_drive = drive;
+    return detail::fs::kDriveCount;
 }
-FreeSpace get_free_space(int) {
-    return FreeSpace{0xFFFF, 0, 0, 0};
+
+FreeSpace get_free_space(int drive) {
+    namespace fs = detail::fs;
+    constexpr FreeSpace kInvalid{0xFFFF, 0, 0, 0};
+    int index = drive == 0 ? fs::state().current_drive : drive - 1;
+    fs::Drive* mapped = fs::mapped_drive(index);
+    if (mapped == nullptr) return kInvalid;
+    uint64_t total_bytes = 0;
+    uint64_t free_bytes = 0;
+    for (;;) {
+        struct statvfs vfs;
+        if (statvfs(mapped->root.empty() ? "/" : mapped->root.c_str(), &vfs) == 0) {
+            total_bytes = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+            free_bytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+            break;
+        }
+        if (fs::host_failure(errno, index, false, kPathNotFound) < 0) return kInvalid;
+    }
+    if (mapped->has_capacity) {
+        uint64_t used = fs::used_bytes(*mapped);
+        total_bytes = mapped->capacity_bytes;
+        free_bytes = used >= total_bytes ? 0 : total_bytes - used;
+    }
+    // Clusters of at most 64 sectors, as DOS disks have them: the product of
+    // the four values then stays below 2 GiB for programs that multiply them
+    // in 32 bits.
+    constexpr uint64_t kSectorBytes = 512;
+    constexpr uint64_t kMaxClusters = 0xFFFF;
+    uint64_t sectors = 1;
+    while (sectors < 64 && total_bytes / (kSectorBytes * sectors) > kMaxClusters)
+        sectors *= 2;
+    uint64_t cluster_bytes = kSectorBytes * sectors;
+    FreeSpace space;
+    space.sectors_per_cluster = static_cast<uint16_t>(sectors);
+    space.bytes_per_sector = static_cast<uint16_t>(kSectorBytes);
+    space.total_clusters =
+        static_cast<uint16_t>(std::min(total_bytes / cluster_bytes, kMaxClusters));
+    space.free_clusters = static_cast<uint16_t>(std::min(free_bytes / cluster_bytes, kMaxClusters));
+    return space;
 }
+
 }  // namespace dos

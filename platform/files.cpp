@@ -1,33 +1,463 @@
-// files.cpp -- file handles: create, open, read, write, seek, close, delete, rename.
+// files.cpp -- file handles: create, open, close, read, write, seek (3Ch-42h),
+// delete (41h) and rename (56h), with the standard handles 0-4 and devices.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "platform/dos.h"
+#include "platform/fs_state.h"
 #include "platform/internal.h"
 
 namespace dos {
+namespace detail::fs {
+namespace {
+
+constexpr int kFirstFileHandle = 5;
+constexpr int kMaxOpenFiles = 20;
+constexpr int kStandardInput = 0;
+constexpr int kStandardAux = 3;
+constexpr int kStandardPrinter = 4;
+constexpr int kInvalidFunction = 1;
+
+// A host descriptor that closes itself unless it is handed on.
+class HostFd {
+  public:
+    HostFd() : fd_(-1) {}
+    explicit HostFd(int fd) : fd_(fd) {}
+    ~HostFd() { reset(); }
+    HostFd(const HostFd&) = delete;
+    HostFd& operator=(const HostFd&) = delete;
+    HostFd& operator=(HostFd&& other) noexcept {
+        reset();
+        fd_ = other.release();
+        return *this;
+    }
+    int get() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int fd_;
+};
+
+struct OpenFile {
+    bool used = false;
+    HostFd fd;
+    std::unique_ptr<Device> device;
+    int drive = -1;
+    int access = kReadOnlyAccess;
+    bool host_write_protected = false;  // the host refused writing (EROFS)
+    bool archived = false;              // the archive bit is set since the last open
+    std::string host;
+};
+
+// A line typed at the keyboard, handed out to reads of handle 0.
+struct LineInput {
+    char bytes[130];
+    size_t length = 0;
+    size_t offset = 0;
+};
+
+struct FileTable {
+    OpenFile files[kMaxOpenFiles];
+    LineInput line;
+};
+FileTable table;
+
+OpenFile* file_of(int handle) {
+    int index = handle - kFirstFileHandle;
+    if (index < 0 || index >= kMaxOpenFiles || !table.files[index].used) return nullptr;
+    return &table.files[index];
+}
+
+int free_slot() {
+    for (int i = 0; i < kMaxOpenFiles; ++i) {
+        if (!table.files[i].used) return i;
+    }
+    return -1;
+}
+
+int open_device_handle(const std::string& name) {
+    int slot = free_slot();
+    if (slot < 0) return fail(kTooManyOpenFiles);
+    std::unique_ptr<Device> device = open_device(name.c_str());
+    if (!device) return fail(kFileNotFound);
+    OpenFile& file = table.files[slot];
+    file = OpenFile{};
+    file.device = std::move(device);
+    file.access = kReadWriteAccess;
+    file.used = true;
+    return kFirstFileHandle + slot;
+}
+
+int install(HostFd& fd, int drive, int access, bool write_protected, const std::string& host) {
+    int slot = free_slot();
+    OpenFile& file = table.files[slot];
+    file = OpenFile{};
+    file.fd = std::move(fd);
+    file.drive = drive;
+    file.access = access;
+    file.host_write_protected = write_protected;
+    file.host = host;
+    file.used = true;
+    return kFirstFileHandle + slot;
+}
+
+bool read_only_file(const Resolved& resolved) {
+    struct stat st;
+    if (stat(resolved.host.c_str(), &st) != 0) return false;
+    return (attributes_of(resolved.host, st, resolved.parts.back()) & kReadOnly) != 0;
+}
+
+void echo(const char* text, size_t length) {
+    console_write(reinterpret_cast<const uint8_t*>(text), length);
+}
+
+// Reads of the keyboard handle: a line typed with echo and Backspace, ended
+// by Enter (given as carriage return and line feed), handed out in pieces.
+int32_t read_keyboard(uint8_t* buffer, uint32_t count) {
+    LineInput& line = table.line;
+    if (line.offset == line.length) {
+        line.length = 0;
+        line.offset = 0;
+        for (;;) {
+            int key = read_key_raw();
+            if (key == 0) {
+                read_key_raw();  // the scan code of an extended key
+            } else if (key == '\r') {
+                line.bytes[line.length++] = '\r';
+                line.bytes[line.length++] = '\n';
+                echo("\r\n", 2);
+                break;
+            } else if (key == '\b') {
+                if (line.length > 0) {
+                    --line.length;
+                    echo("\b \b", 3);
+                }
+            } else if (line.length < sizeof line.bytes - 2) {
+                char c = static_cast<char>(key);
+                line.bytes[line.length++] = c;
+                echo(&c, 1);
+            }
+        }
+    }
+    uint32_t n = static_cast<uint32_t>(std::min<size_t>(count, line.length - line.offset));
+    std::memcpy(buffer, line.bytes + line.offset, n);
+    line.offset += n;
+    return static_cast<int32_t>(n);
+}
+
+// Writes to the console and printer handles, each line feed as CR LF.
+int32_t write_translated(const uint8_t* bytes, uint32_t count, Device* printer) {
+    static const uint8_t kNewLine[2] = {'\r', '\n'};
+    uint32_t start = 0;
+    for (uint32_t i = 0; i <= count; ++i) {
+        if (i < count && bytes[i] != '\n') continue;
+        if (i > start) {
+            if (printer != nullptr) {
+                int32_t written = printer->write(bytes + start, i - start);
+                if (written < 0) return written;
+            } else {
+                console_write(bytes + start, i - start);
+            }
+        }
+        if (i < count) {
+            if (printer != nullptr) {
+                int32_t written = printer->write(kNewLine, 2);
+                if (written < 0) return written;
+            } else {
+                console_write(kNewLine, 2);
+            }
+        }
+        start = i + 1;
+    }
+    return static_cast<int32_t>(count);
+}
+
+// Raises the write protection of a handle until the call may go on: 0, or
+// the negative result.  A handle the host opened read-only is opened again
+// for writing when the user retries.
+int writable_handle(OpenFile& file) {
+    if (int result = check_writable(file.drive); result < 0) return result;
+    while (file.host_write_protected) {
+        if (int result = critical_on_drive(0, file.drive, true); result < 0) return result;
+        HostFd again(::open(file.host.c_str(),
+                            (file.access == kWriteOnlyAccess ? O_WRONLY : O_RDWR) | O_CLOEXEC));
+        if (again.get() < 0) continue;
+        off_t position = lseek(file.fd.get(), 0, SEEK_CUR);
+        lseek(again.get(), position, SEEK_SET);
+        file.fd = std::move(again);
+        file.host_write_protected = false;
+    }
+    return 0;
+}
+
+// How many of `count` bytes fit on a drive with a capacity.
+uint32_t fitting(const OpenFile& file, uint32_t count) {
+    Drive* drive = mapped_drive(file.drive);
+    if (drive == nullptr || !drive->has_capacity) return count;
+    struct stat st;
+    off_t position = lseek(file.fd.get(), 0, SEEK_CUR);
+    if (fstat(file.fd.get(), &st) != 0 || position < 0) return count;
+    uint64_t used = used_bytes(*drive);
+    uint64_t free_bytes = used >= drive->capacity_bytes ? 0 : drive->capacity_bytes - used;
+    uint64_t inside = st.st_size > position ? static_cast<uint64_t>(st.st_size - position) : 0;
+    return static_cast<uint32_t>(std::min<uint64_t>(count, inside + free_bytes));
+}
+
+int32_t write_file(OpenFile& file, const uint8_t* bytes, uint32_t count) {
+    if (file.access == kReadOnlyAccess) return fail(kAccessDenied);
+    if (int result = writable_handle(file); result < 0) return result;
+    if (count == 0) {
+        for (;;) {
+            off_t position = lseek(file.fd.get(), 0, SEEK_CUR);
+            if (position >= 0 && ftruncate(file.fd.get(), position) == 0) break;
+            if (int result = host_failure(errno, file.drive, true, kAccessDenied); result < 0) {
+                return result;
+            }
+        }
+    }
+    uint32_t allowed = fitting(file, count);
+    uint32_t written = 0;
+    while (written < allowed) {
+        ssize_t n = ::write(file.fd.get(), bytes + written, allowed - written);
+        if (n > 0) {
+            written += static_cast<uint32_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || errno == ENOSPC || errno == EFBIG) break;  // full: a short count
+        if (int result = host_failure(errno, file.drive, true, kAccessDenied); result < 0) {
+            return result;
+        }
+    }
+    if (!file.archived) {
+        mark_archive(file.host);
+        file.archived = true;
+    }
+    return static_cast<int32_t>(written);
+}
+
+int32_t read_file(OpenFile& file, uint8_t* bytes, uint32_t count) {
+    if (file.access == kWriteOnlyAccess) return fail(kAccessDenied);
+    for (;;) {
+        ssize_t n = ::read(file.fd.get(), bytes, count);
+        if (n >= 0) return static_cast<int32_t>(n);
+        if (errno == EINTR) continue;
+        if (int result = host_failure(errno, file.drive, false, kAccessDenied); result < 0) {
+            return result;
+        }
+    }
+}
+
+}  // namespace
+
+void reset_files() {
+    for (OpenFile& file : table.files)
+        file = OpenFile{};
+    table.line = LineInput{};
+}
+
+}  // namespace detail::fs
+
 namespace detail {
-void close_all_files() {}
+void close_all_files() {
+    fs::reset_files();
+}
 }  // namespace detail
-int create(const char*, uint8_t) {
-    return detail::fail(kPathNotFound);
+
+int create(const char* path, uint8_t attributes) {
+    namespace fs = detail::fs;
+    if ((attributes & (kVolumeLabel | kDirectory)) != 0) return detail::fail(kAccessDenied);
+    std::string device;
+    if (fs::device_component(path, &device)) return fs::open_device_handle(device);
+    fs::Resolved resolved;
+    if (int result = fs::resolve(path, fs::Want::kCreate, true, resolved); result < 0) {
+        return result;
+    }
+    if (resolved.parts.empty() || resolved.directory) return detail::fail(kAccessDenied);
+    if (resolved.exists && fs::read_only_file(resolved)) return detail::fail(kAccessDenied);
+    if (fs::free_slot() < 0) return detail::fail(kTooManyOpenFiles);
+    if (int result = fs::check_writable(resolved.drive); result < 0) return result;
+    fs::HostFd fd;
+    for (;;) {
+        int flags = O_RDWR | O_CLOEXEC | (resolved.exists ? O_TRUNC : O_CREAT | O_EXCL);
+        fd = fs::HostFd(::open(resolved.host.c_str(), flags, 0666));
+        if (fd.get() >= 0) break;
+        if (int result = fs::host_failure(errno, resolved.drive, true, kPathNotFound); result < 0) {
+            return result;
+        }
+    }
+    if (!resolved.exists) fs::forget_listing(resolved.parent);
+    int error_number = 0;
+    fs::store_attributes(resolved.host, attributes | kArchive, error_number);
+    int handle = fs::install(fd, resolved.drive, kReadWriteAccess, false, resolved.host);
+    fs::file_of(handle)->archived = true;
+    return handle;
 }
-int open(const char*, int) {
-    return detail::fail(kFileNotFound);
+
+int open(const char* path, int mode) {
+    namespace fs = detail::fs;
+    int access = mode & 7;
+    if (access > kReadWriteAccess) return detail::fail(fs::kInvalidAccessCode);
+    std::string device;
+    if (fs::device_component(path, &device)) return fs::open_device_handle(device);
+    fs::Resolved resolved;
+    if (int result = fs::resolve(path, fs::Want::kExisting, false, resolved); result < 0) {
+        return result;
+    }
+    if (resolved.directory) return detail::fail(kAccessDenied);
+    if (access != kReadOnlyAccess && fs::read_only_file(resolved)) {
+        return detail::fail(kAccessDenied);
+    }
+    if (fs::free_slot() < 0) return detail::fail(kTooManyOpenFiles);
+    static constexpr int kHostAccess[] = {O_RDONLY, O_WRONLY, O_RDWR};
+    bool write_protected = false;
+    fs::HostFd fd;
+    for (;;) {
+        int flags = (write_protected ? O_RDONLY : kHostAccess[access]) | O_CLOEXEC;
+        fd = fs::HostFd(::open(resolved.host.c_str(), flags));
+        if (fd.get() >= 0) break;
+        // A write-protected medium opens for reading; the first write then
+        // raises the write protection, as on a diskette.
+        if (errno == EROFS && !write_protected) {
+            write_protected = true;
+            continue;
+        }
+        if (int result = fs::host_failure(errno, resolved.drive, false, kFileNotFound);
+            result < 0) {
+            return result;
+        }
+    }
+    return fs::install(fd, resolved.drive, access, write_protected, resolved.host);
 }
-int close(int) {
-    return detail::fail(kInvalidHandle);
+
+int close(int handle) {
+    if (handle >= 0 && handle < detail::fs::kFirstFileHandle) return 0;
+    detail::fs::OpenFile* file = detail::fs::file_of(handle);
+    if (file == nullptr) return detail::fail(kInvalidHandle);
+    *file = detail::fs::OpenFile{};
+    return 0;
 }
-int32_t read(int, void*, uint32_t) {
-    return detail::fail(kInvalidHandle);
+
+int32_t read(int handle, void* buffer, uint32_t count) {
+    namespace fs = detail::fs;
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    count = std::min<uint32_t>(count, 0x7FFFFFFF);
+    if (handle >= 0 && handle < fs::kFirstFileHandle) {
+        return handle < fs::kStandardAux ? fs::read_keyboard(bytes, count) : 0;
+    }
+    fs::OpenFile* file = fs::file_of(handle);
+    if (file == nullptr) return detail::fail(kInvalidHandle);
+    if (file->device) return file->device->read(bytes, count);
+    return fs::read_file(*file, bytes, count);
 }
-int32_t write(int, const void*, uint32_t) {
-    return detail::fail(kInvalidHandle);
+
+int32_t write(int handle, const void* buffer, uint32_t count) {
+    namespace fs = detail::fs;
+    auto* bytes = static_cast<const uint8_t*>(buffer);
+    count = std::min<uint32_t>(count, 0x7FFFFFFF);
+    if (handle >= 0 && handle < fs::kFirstFileHandle) {
+        if (handle == fs::kStandardAux) return static_cast<int32_t>(count);
+        detail::Device* printer =
+            handle == fs::kStandardPrinter ? &detail::standard_printer() : nullptr;
+        return fs::write_translated(bytes, count, printer);
+    }
+    fs::OpenFile* file = fs::file_of(handle);
+    if (file == nullptr) return detail::fail(kInvalidHandle);
+    if (file->device) return file->device->write(bytes, count);
+    return fs::write_file(*file, bytes, count);
 }
-int delete_file(const char*) {
-    return detail::fail(kFileNotFound);
+
+int64_t seek(int handle, int32_t offset, int origin) {
+    namespace fs = detail::fs;
+    if (origin < kFromStart || origin > kFromEnd) return detail::fail(fs::kInvalidFunction);
+    if (handle >= 0 && handle < fs::kFirstFileHandle) return 0;
+    fs::OpenFile* file = fs::file_of(handle);
+    if (file == nullptr) return detail::fail(kInvalidHandle);
+    if (file->device) return 0;
+    int64_t base = 0;
+    if (origin == kFromCurrent) {
+        base = lseek(file->fd.get(), 0, SEEK_CUR);
+    } else if (origin == kFromEnd) {
+        struct stat st;
+        base = fstat(file->fd.get(), &st) == 0 ? st.st_size : 0;
+    }
+    // Positions are 32 bits: an offset from the start is unsigned, the others
+    // are signed and wrap around as DOS's do.
+    uint32_t position =
+        origin == kFromStart ? static_cast<uint32_t>(offset) : static_cast<uint32_t>(base + offset);
+    if (lseek(file->fd.get(), static_cast<off_t>(position), SEEK_SET) < 0) {
+        return detail::fail(kAccessDenied);
+    }
+    return position;
 }
-int64_t seek(int, int32_t, int) {
-    return detail::fail(kInvalidHandle);
+
+int delete_file(const char* path) {
+    namespace fs = detail::fs;
+    if (fs::device_component(path, nullptr)) return detail::fail(kAccessDenied);
+    fs::Resolved resolved;
+    if (int result = fs::resolve(path, fs::Want::kExisting, true, resolved); result < 0) {
+        return result;
+    }
+    if (resolved.directory) return detail::fail(kAccessDenied);
+    if (fs::read_only_file(resolved)) return detail::fail(kAccessDenied);
+    if (int result = fs::check_writable(resolved.drive); result < 0) return result;
+    for (;;) {
+        // unlink removes a link itself, never what it points to.
+        if (::unlink(resolved.host.c_str()) == 0) break;
+        if (int result = fs::host_failure(errno, resolved.drive, true, kFileNotFound); result < 0) {
+            return result;
+        }
+    }
+    fs::forget_listing(resolved.parent);
+    return 0;
 }
-int rename(const char*, const char*) {
-    return detail::fail(kFileNotFound);
+
+int rename(const char* from, const char* to) {
+    namespace fs = detail::fs;
+    if (fs::device_component(from, nullptr) || fs::device_component(to, nullptr)) {
+        return detail::fail(kAccessDenied);
+    }
+    fs::Resolved source;
+    if (int result = fs::resolve(from, fs::Want::kExisting, true, source); result < 0) {
+        return result;
+    }
+    fs::Resolved target;
+    if (int result = fs::resolve(to, fs::Want::kCreate, true, target); result < 0) return result;
+    if (source.drive != target.drive) return detail::fail(kNotSameDevice);
+    if (source.parts.empty() || target.parts.empty() || target.exists) {
+        return detail::fail(kAccessDenied);
+    }
+    if (int result = fs::check_writable(source.drive); result < 0) return result;
+    for (;;) {
+        // DOS never replaces the target; the host would, so it is told not to.
+        int done = ::renameat2(AT_FDCWD, source.host.c_str(), AT_FDCWD, target.host.c_str(),
+                               RENAME_NOREPLACE);
+        if (done != 0 && errno == EINVAL) {
+            struct stat st;
+            if (lstat(target.host.c_str(), &st) == 0) return detail::fail(kAccessDenied);
+            done = ::rename(source.host.c_str(), target.host.c_str());
+        }
+        if (done == 0) break;
+        if (int result = fs::host_failure(errno, source.drive, true, kFileNotFound); result < 0) {
+            return result;
+        }
+    }
+    fs::forget_listing(source.parent);
+    fs::forget_listing(target.parent);
+    return 0;
 }
+
 }  // namespace dos

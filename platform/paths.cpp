@@ -1,12 +1,130 @@
-// paths.cpp -- DOS paths resolved to host paths.
+// paths.cpp -- DOS paths (drive, current directory, aliases, . and ..)
+// resolved to host paths, never above the drive's host directory.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "platform/dos.h"
+#include "platform/fs_state.h"
 #include "platform/internal.h"
 
 namespace dos::detail {
-int host_path(const char*, std::string&, bool) {
-    return kPathNotFound;
+namespace fs {
+namespace {
+
+bool separator(char c) {
+    return c == '\\' || c == '/';
 }
+
+// One attempt: 0, a DOS error code, or a negative host errno (which may be
+// a critical error: a missing drive).
+int resolve_once(const char* path, Want want, Resolved& out) {
+    std::string_view text(path);
+    int drive = state().current_drive;
+    if (text.size() >= 2 && text[1] == ':') {
+        char letter = text[0];
+        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+        if (letter < 'A' || letter > 'Z') return kInvalidDrive;
+        drive = letter - 'A';
+        text.remove_prefix(2);
+    }
+    Drive* mapped = mapped_drive(drive);
+    if (mapped == nullptr) return kInvalidDrive;
+    if (text.size() > kMaxPathLength) return kPathNotFound;
+    out = Resolved{};
+    out.drive = drive;
+    if (text.empty()) return want == Want::kDirectory ? kPathNotFound : kFileNotFound;
+    bool absolute = separator(text.front());
+    if (!absolute) out.parts = mapped->current;
+    bool trailing = separator(text.back());
+    if (trailing && want != Want::kDirectory && text.size() > 1) return kPathNotFound;
+
+    std::vector<std::string_view> components;
+    for (size_t i = 0; i < text.size();) {
+        size_t end = i;
+        while (end < text.size() && !separator(text[end]))
+            ++end;
+        if (end > i) components.push_back(text.substr(i, end - i));
+        i = end + 1;
+    }
+    out.exists = true;
+    out.directory = true;
+    for (size_t i = 0; i < components.size(); ++i) {
+        std::string_view component = components[i];
+        bool last = i + 1 == components.size();
+        out.dos_name[0] = 0;
+        out.link = false;
+        if (component == ".") continue;
+        if (component == "..") {
+            if (out.parts.empty()) return kPathNotFound;
+            out.parts.pop_back();
+            continue;
+        }
+        int missing = last && want != Want::kDirectory ? kFileNotFound : kPathNotFound;
+        DosName name;
+        if (!component_to_dos(component, name, false)) {
+            return last && want == Want::kCreate ? kPathNotFound : missing;
+        }
+        int error_number = 0;
+        std::shared_ptr<const Listing> listing =
+            list_directory(host_join(*mapped, out.parts), error_number);
+        if (!listing) return -error_number;
+        const NameEntry* entry = find_dos_name(*listing, name);
+        if (entry == nullptr) {
+            if (!last || want != Want::kCreate) return missing;
+            out.parts.push_back(host_name_of(name));
+            out.exists = false;
+            out.directory = false;
+        } else {
+            if (!last && entry->kind != EntryKind::kDirectory) return kPathNotFound;
+            out.parts.push_back(entry->host_name);
+            out.directory = entry->kind == EntryKind::kDirectory;
+            out.link = entry->link;
+        }
+        std::memcpy(out.dos_name, name, sizeof name);
+    }
+    out.host = host_join(*mapped, out.parts);
+    out.parent = out.parts.empty() ? out.host : host_join(*mapped, out.parts, out.parts.size() - 1);
+    if (want == Want::kDirectory && !out.directory) return kPathNotFound;
+    // The entry may have gone since the listing was read, and a path made
+    // of . and .. alone reads no listing: the drive must still be there.
+    struct stat st;
+    const std::string& check = out.exists ? out.host : out.parent;
+    if (stat(check.c_str(), &st) != 0) return -errno;
+    return 0;
+}
+
+}  // namespace
+
+int resolve(const char* path, Want want, bool writing, Resolved& out) {
+    for (;;) {
+        int code = resolve_once(path, want, out);
+        if (code == 0) return 0;
+        if (code > 0) return fail(code);
+        int not_found = want == Want::kExisting ? kFileNotFound : kPathNotFound;
+        if (int result = host_failure(-code, out.drive, writing, not_found); result < 0) {
+            return result;
+        }
+    }
+}
+
+}  // namespace fs
+
+int host_path(const char* dos_path, std::string& out, bool for_create) {
+    fs::Resolved resolved;
+    int result = fs::resolve(dos_path, for_create ? fs::Want::kCreate : fs::Want::kExisting, false,
+                             resolved);
+    if (result < 0) return -result;
+    out = resolved.host;
+    return 0;
+}
+
 std::string current_host_directory() {
-    return "/";
+    fs::FileSystemState& fs = fs::state();
+    fs::Drive* drive = fs::mapped_drive(fs.current_drive);
+    if (drive == nullptr) return "/";
+    return fs::host_join(*drive, drive->current);
 }
+
 }  // namespace dos::detail

@@ -1,0 +1,153 @@
+// fs_state.h -- how the file-system files of the layer (drives, names, paths,
+// attributes, files, directories, search, critical, clock, environment)
+// reach each other.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace dos::detail::fs {
+
+constexpr int kDriveCount = 26;
+// The longest path DOS takes after the drive.
+constexpr size_t kMaxPathLength = 64;
+// DOS error codes beyond those dos.h names.
+constexpr int kInvalidAccessCode = 12;
+
+// ---- drives.cpp
+
+struct Drive {
+    bool mapped = false;
+    std::string root;  // host directory without a trailing '/'; "" is the host root
+    bool read_only = false;
+    bool has_capacity = false;
+    uint64_t capacity_bytes = 0;
+    std::string label;                 // volume label in DOS bytes, "" when none
+    std::vector<std::string> current;  // host names from the root to the current directory
+};
+
+struct FileSystemState {
+    Drive drives[kDriveCount];
+    int current_drive = 2;
+    int last_error = 0;
+};
+FileSystemState& state();
+
+// The drive `drive` (0 = A) when it is mapped, else nullptr.
+Drive* mapped_drive(int drive);
+// Host path of `parts` (the first `count` of them) under the drive's root.
+std::string host_join(const Drive& drive, const std::vector<std::string>& parts, size_t count);
+inline std::string host_join(const Drive& drive, const std::vector<std::string>& parts) {
+    return host_join(drive, parts, parts.size());
+}
+// Bytes used by the files under the drive's root (for size=).
+uint64_t used_bytes(const Drive& drive);
+
+// ---- names.cpp
+
+// A DOS name as "NAME.EXT" (or "NAME"), NUL-terminated.
+using DosName = char[13];
+
+// Makes the DOS form of one path component typed by a program: upper case,
+// each part cut to 8 and 3 characters as DOS does.  False when the component
+// holds a character DOS refuses ('?' and '*' are allowed with `wildcards`).
+bool component_to_dos(std::string_view component, DosName out, bool wildcards);
+// The 11-byte blank-padded form of a DOS name or pattern ('*' filled with '?').
+void to_fcb(const char* dos_name, char fcb[11]);
+bool fcb_matches(const char pattern[11], const char name[11]);
+// The host name that DOS name bytes (code page 437) become.
+std::string host_name_of(const char* dos_name);
+// Whether the last component of a DOS path names a device; its plain name
+// ("PRN") goes to `device` when it does.
+bool device_component(const char* path, std::string* device);
+
+enum class EntryKind : uint8_t { kFile, kDirectory };
+
+struct NameEntry {
+    std::string host_name;
+    DosName dos_name;
+    EntryKind kind;
+    bool link;
+};
+
+// The DOS names of one host directory: sorted by DOS name, with an index in
+// host name order.
+struct Listing {
+    std::vector<NameEntry> entries;
+    std::vector<uint32_t> by_host;
+};
+
+// The listing of a host directory, from the cache while the directory is
+// unchanged; nullptr with `error_number` set when it cannot be read.
+std::shared_ptr<const Listing> list_directory(const std::string& host_dir, int& error_number);
+const NameEntry* find_dos_name(const Listing& listing, const char* dos_name);
+const NameEntry* find_host_name(const Listing& listing, std::string_view host_name);
+// Drops the cached listing of a directory our own calls changed.
+void forget_listing(const std::string& host_dir);
+void forget_all_listings();
+
+// ---- paths.cpp
+
+enum class Want {
+    kExisting,   // an existing file or directory
+    kCreate,     // an existing entry, or a new name in an existing directory
+    kDirectory,  // an existing directory (a trailing '\' is allowed)
+};
+
+struct Resolved {
+    int drive = 0;
+    std::vector<std::string> parts;  // host names from the drive root
+    std::string host;                // full host path
+    std::string parent;              // host directory that holds the entry
+    DosName dos_name = {};           // DOS name of the last component ("" for the root)
+    bool exists = false;
+    bool directory = false;
+    bool link = false;
+};
+
+// Resolves a DOS path.  Raises critical error 2 while the drive's host
+// directory is missing.  0, or the negative result the caller returns
+// (already recorded).
+int resolve(const char* path, Want want, bool writing, Resolved& out);
+
+// ---- critical.cpp
+
+// Raises a critical error on a drive: 0 when the call should try again, else
+// the negative result of the call (error 83, recorded).
+int critical_on_drive(int code, int drive, bool writing);
+// Raises write protection while the drive is `ro`: 0 when writable.
+int check_writable(int drive);
+// Maps a host errno to the DOS result: the critical errors (EROFS, EIO, a
+// missing drive) are raised and give 0 for Retry; the rest become the DOS
+// error code (`not_found` for ENOENT), recorded.
+int host_failure(int error_number, int drive, bool writing, int not_found);
+// Forgets the handlers.
+void reset_handlers();
+
+// ---- attributes.cpp
+
+// The DOS attribute bits of a host entry.
+uint8_t attributes_of(const std::string& host, const struct stat& st, std::string_view host_name);
+// Stores DOS bits on a host entry; false when the host refuses.
+bool store_attributes(const std::string& host, uint8_t attributes, int& error_number);
+// Sets the archive bit of a file (after a write).
+void mark_archive(const std::string& host);
+// DOS packed time and date of a host time (local), clamped to 1980..2107.
+void pack_time(const struct timespec& when, uint16_t& time, uint16_t& date);
+uint32_t dos_size(const struct stat& st);
+
+// ---- files.cpp, search.cpp, clock.cpp, environment.cpp
+
+void reset_files();
+void reset_searches();
+void init_clock();
+void init_environment();
+
+}  // namespace dos::detail::fs
