@@ -1,0 +1,8 @@
+// attributes.cpp -- the Y command: set file attributes.
+#include "filecaddy/commands/commands.h"
+
+namespace filecaddy {
+
+void set_file_attributes() {}
+
+}  // namespace filecaddy

@@ -1,0 +1,8 @@
+// delete.cpp -- the D command: delete files and directories.
+#include "filecaddy/commands/commands.h"
+
+namespace filecaddy {
+
+void delete_files() {}
+
+}  // namespace filecaddy

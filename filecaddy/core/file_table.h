@@ -1,0 +1,105 @@
+// file_table.h -- the directory list: the entries of one directory read into
+// memory, the file pointer, the list header and the line of one entry.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dos.h"
+
+namespace filecaddy {
+
+// One directory entry.  The first five fields are the 22 bytes of a search
+// record from its offset 21, in the same layout.
+#pragma pack(push, 1)
+struct FileEntry {
+    uint8_t attributes;  // DOS attribute bits (never a volume label)
+    uint16_t time;       // packed: hours 15-11, minutes 10-5, seconds/2 4-0
+    uint16_t date;       // packed: year-1980 15-9, month 8-5, day 4-0
+    uint32_t size;       // bytes
+    char name[13];       // NAME.EXT as DOS gives it, NUL-ended
+    char tag;            // ' ' untagged, 'T' tagged, 'A' processed, 'D' deleted
+};
+#pragma pack(pop)
+static_assert(sizeof(FileEntry) == 23);
+
+constexpr int kMaxEntries = 512;
+
+// Tag marks.
+constexpr char kUntagged = ' ';
+constexpr char kTagged = 'T';
+constexpr char kProcessed = 'A';
+constexpr char kDeleted = 'D';
+
+struct FileTable {
+    FileEntry entries[kMaxEntries];
+    int16_t count;      // entries in use, 0 to 512
+    int16_t pointer;    // the entry at the file pointer; 0 after every read
+    int32_t tag_total;  // the sum of the sizes of the entries marked 'T'
+};
+extern FileTable file_table;
+
+constexpr int kFileSpecBytes = 13;       // 12 characters and the NUL
+constexpr int kCurrentDirBytes = 67;     // 66 characters and the NUL
+constexpr int kSearchPatternBytes = 80;  // a drive and path and a name pattern
+
+struct DirectoryState {
+    // The list while list_directory_names reads another directory.
+    FileEntry saved_entries[kMaxEntries];
+    // The name pattern of the list ("*.*" or the one from the command line).
+    char file_spec[kFileSpecBytes];
+    // What the next read_directory hands to DOS.
+    char search_pattern[kSearchPatternBytes];
+    // The logged drive and directory: "A:\" for a root, "A:\DIR\SUB" otherwise.
+    char current_dir[kCurrentDirBytes];
+    uint32_t disk_size;   // bytes, set by show_list_header
+    uint32_t free_space;  // bytes, set by show_list_header
+    dos::SearchRecord search_record;
+};
+extern DirectoryState directory;
+
+inline bool is_directory(const FileEntry& entry) {
+    return (entry.attributes & dos::kDirectory) != 0;
+}
+// The entry at the file pointer (the list must not be empty).
+inline FileEntry& entry_at_pointer() {
+    return file_table.entries[file_table.pointer];
+}
+
+// Reads the entries that match directory.search_pattern into the table,
+// sorted; clears the marks, tag_total and the pointer.  Shows its progress.
+void read_directory();
+// search_pattern = file_spec, read_directory, show_list_header, pointer 0.
+void reread_directory();
+// current_dir from DOS, then reread_directory.
+void log_current_directory();
+// The recovery when a file of the list cannot be opened: tells the user and
+// reads the logged directory again.  The caller then gives up that file.
+void diskette_changed();
+// Prints the current directory, disk size, free space, the number of files
+// and the column headings.
+void show_list_header();
+// Prints the line of the entry at the pointer, ending in ": " ("\nNo Files."
+// for an empty list).
+void show_entry_line();
+// Move the pointer with wrap-around (only while the list is not empty).
+void step_forward();
+void step_back();
+// The "Directory Of" listing of `path` (a buffer with room for one more
+// character: a backslash is appended when it does not end in one).  The list
+// is put back as it was.
+void list_directory_names(char* path);
+
+// Builds the line show_entry_line prints for `entry` as entry number
+// `index` (0-based) into `out`, without the leading line feed.
+void format_entry_line(char* out, int size, const FileEntry& entry, int index);
+
+// Names printed six to a line in columns of 13, with a page pause after
+// every 23 full lines.
+struct NameListing {
+    int printed = 0;  // names printed so far
+};
+// Prints `name` in the listing.  Returns the key read at a page pause
+// (after this name), or 0 when there was none.
+uint8_t list_name(NameListing& listing, const char* name);
+
+}  // namespace filecaddy
