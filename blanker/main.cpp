@@ -1,7 +1,8 @@
-// main.cpp -- blanker is not built yet.
-#include <cstdio>
+// main.cpp -- BLANKER, the batch echo modifier.
+#include "blanker/blanker.h"
+#include "platform/dos.h"
 
 int main() {
-    std::fputs("blanker is not built yet.\n", stderr);
-    return 1;
+    dos::startup();
+    blanker::run();
 }

@@ -1,0 +1,150 @@
+// printer_test.cpp -- PRN to a host file and to a command, a printer that is
+// not ready or whose command has gone (critical error 2), and NUL.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/internal.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+std::vector<dos::CriticalError> errors_seen;
+std::vector<dos::CriticalAction> answers;
+
+dos::CriticalAction answer(const dos::CriticalError& error) {
+    errors_seen.push_back(error);
+    if (answers.empty()) return dos::CriticalAction::kFail;
+    dos::CriticalAction action = answers.front();
+    answers.erase(answers.begin());
+    return action;
+}
+
+class Printer : public testing::Test {
+  protected:
+    void SetUp() override {
+        errors_seen.clear();
+        answers.clear();
+        saved_path_ = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    }
+    void TearDown() override {
+        setenv("PATH", saved_path_.c_str(), 1);
+        unsetenv("DOSPRN");
+        setenv("DOSDRIVE_C", drive_.path().c_str(), 1);
+        dos::startup();  // closes the printer of the test
+        dos::set_critical_handler(nullptr);
+        dos::detail::restore_console();
+    }
+    void start(const char* printer) {
+        if (printer != nullptr) {
+            setenv("DOSPRN", printer, 1);
+        } else {
+            unsetenv("DOSPRN");
+        }
+        setenv("DOSDRIVE_C", drive_.path().c_str(), 1);
+        dos::startup();
+        dos::set_critical_handler(answer);
+    }
+    int32_t print(const std::string& text) {
+        return dos::detail::standard_printer().write(text.data(),
+                                                     static_cast<uint32_t>(text.size()));
+    }
+
+    TempDir drive_;
+    TempDir host_;
+    std::string saved_path_;
+};
+
+TEST_F(Printer, AppendsToAHostFile) {
+    write_file(host_ / "printed", "before\n");
+    start((host_ / "printed").c_str());
+    EXPECT_EQ(print("abc"), 3);
+    auto by_name = dos::detail::open_device("lpt1:");
+    ASSERT_NE(by_name, nullptr);
+    EXPECT_EQ(by_name->write("de\f", 3), 3);
+    EXPECT_EQ(read_file(host_ / "printed"), "before\nabcde\f");
+    EXPECT_TRUE(errors_seen.empty());
+}
+
+TEST_F(Printer, PipesToACommand) {
+    std::string command = "|cat > '" + (host_ / "out") + "'";
+    start(command.c_str());
+    EXPECT_EQ(print("line one\r\n"), 10);
+    EXPECT_EQ(print("line two\r\n"), 10);
+    dos::startup();  // the command gets the end of its input and finishes
+    EXPECT_EQ(read_file(host_ / "out"), "line one\r\nline two\r\n");
+}
+
+TEST_F(Printer, ACommandThatHasGoneIsCriticalErrorTwo) {
+    start("|true");
+    int32_t result = 0;
+    for (int attempt = 0; attempt < 100 && result >= 0; ++attempt) {
+        result = print("text");
+        usleep(10000);
+    }
+    EXPECT_EQ(result, -dos::kFailedCriticalError);
+    ASSERT_EQ(errors_seen.size(), 1u);
+    EXPECT_EQ(errors_seen[0].code, 2);
+    EXPECT_EQ(errors_seen[0].drive, -1);
+    EXPECT_TRUE(errors_seen[0].writing);
+    ASSERT_NE(errors_seen[0].device, nullptr);
+    EXPECT_STREQ(errors_seen[0].device, "PRN");
+}
+
+TEST_F(Printer, NoPrinterAnywhereIsNotReadyAndRetryAsksAgain) {
+    setenv("PATH", (host_.path() + "/nothing-here").c_str(), 1);
+    start(nullptr);
+    answers = {dos::CriticalAction::kRetry, dos::CriticalAction::kFail};
+    EXPECT_EQ(print("text"), -dos::kFailedCriticalError);
+    EXPECT_EQ(errors_seen.size(), 2u);
+}
+
+TEST_F(Printer, RetryReachesAPrinterThatHasBecomeReady) {
+    // A printer file in a directory that does not exist yet.
+    std::string target = host_ / "spool/printed";
+    start(target.c_str());
+    // The handler makes the directory before it answers Retry.
+    static std::string spool;
+    spool = host_ / "spool";
+    dos::set_critical_handler([](const dos::CriticalError& error) {
+        errors_seen.push_back(error);
+        mkdir(spool.c_str(), 0755);
+        return dos::CriticalAction::kRetry;
+    });
+    EXPECT_EQ(print("late"), 4);
+    EXPECT_EQ(errors_seen.size(), 1u);
+    EXPECT_EQ(read_file(target), "late");
+}
+
+TEST(Devices, NamesInAnyDirectoryWithOrWithoutColon) {
+    struct NameCase {
+        const char* name;
+        bool device;
+    };
+    const NameCase cases[] = {
+        {"NUL", true},   {"nul:", true},      {"C:\\TMP\\NUL.TXT", true},
+        {"prn", true},   {"LPT1:", true},     {"con", true},
+        {"NULL", false}, {"FILE.TXT", false}, {"C:\\NUL\\X", false},
+        {"PRNX", false},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(dos::detail::open_device(c.name) != nullptr, c.device) << c.name;
+    }
+    auto null_device = dos::detail::open_device("NUL");
+    char buffer[4];
+    EXPECT_EQ(null_device->write("abc", 3), 3);
+    EXPECT_EQ(null_device->read(buffer, sizeof buffer), 0);
+}
+
+}  // namespace
