@@ -1,0 +1,194 @@
+// ws2000_writer_rules.h -- the text rules of the two WordStar 2000 writers,
+// resumable state machines fed one block at a time (the header is written
+// before the first block, see ws2000_writer.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "konva/convert/ws2000_format.h"
+
+namespace konva::ws2000 {
+
+template <class Out>
+void put_code(uint8_t code_byte, Out& out) {
+    const uint8_t code[3] = {kCodeMark, code_byte, kCodeMark};
+    out.put(code, 3);
+}
+
+// ---------------------------------------------------------------- ASCII
+
+// A line followed by more text is joined to it with a soft return; a line
+// followed by an empty or an indented line keeps a hard return.
+class AsciiToWs2000 {
+  public:
+    void reset() { *this = AsciiToWs2000{}; }
+
+    template <class Out>
+    void feed(const uint8_t* p, const uint8_t* end, Out& out);
+
+  private:
+    bool after_line_feed_ = false;
+};
+
+template <class Out>
+void AsciiToWs2000::feed(const uint8_t* p, const uint8_t* end, Out& out) {
+    while (p < end) {
+        if (after_line_feed_) {
+            after_line_feed_ = false;
+            if (*p == 0x0D) {
+                out.put(uint8_t{0x0A});
+                ++p;
+                continue;
+            }
+            if (*p == 0x20) {
+                out.put(uint8_t{0x0A});
+            } else {
+                put_code(kSoftReturn, out);
+            }
+        }
+        const uint8_t* run = p;
+        while (p < end && *p >= 0x20)
+            ++p;
+        if (p != run) out.put(run, static_cast<size_t>(p - run));
+        if (p == end) return;
+        uint8_t b = *p++;
+        if (b == 0x09) {
+            out.put(kTabCode.data(), kTabCode.size());
+        } else if (b == 0x0A) {
+            after_line_feed_ = true;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- WordStar
+
+// Soft returns become soft-return codes, print controls become codes, dot
+// commands are left out, and the soft spaces that indent a line become a
+// format line with the indent and a horizontal-space code per line.
+class WordStarToWs2000 {
+  public:
+    // The deepest indent the horizontal-space table holds; deeper soft-space
+    // indents are written at this level.
+    static constexpr int kDeepestLevel = kHorizontalSpaceEntries - 1;
+
+    void reset() { *this = WordStarToWs2000{}; }
+
+    template <class Out>
+    void feed(const uint8_t* p, const uint8_t* end, Out& out);
+
+  private:
+    template <class Out>
+    void end_indent(Out& out);
+
+    bool line_start_ = true;
+    bool indenting_ = false;  // the indent flag: lines are being indented
+    bool counting_ = false;   // soft spaces at a line start are being counted
+    bool in_dot_line_ = false;
+    uint32_t soft_spaces_ = 0;
+    int previous_level_ = 0;
+};
+
+template <class Out>
+void WordStarToWs2000::end_indent(Out& out) {
+    counting_ = false;
+    int level = soft_spaces_ >= static_cast<uint32_t>(kDeepestLevel)
+                    ? kDeepestLevel
+                    : static_cast<int>(soft_spaces_) + 1;
+    if (level != previous_level_) {
+        out.put(kHeader.data() + kFormatLineBOffset, kIndentByteInFormatLine);
+        out.put(static_cast<uint8_t>(level));
+        out.put(kHeader.data() + kFormatLineBOffset + kIndentByteInFormatLine + 1,
+                kFormatLineBytes - kIndentByteInFormatLine - 1);
+        if (level == 1) {
+            indenting_ = false;
+            previous_level_ = 1;
+            return;
+        }
+    }
+    previous_level_ = level;
+    HorizontalSpaceCode code = horizontal_space_entry(level);
+    out.put(code.data(), code.size());
+    indenting_ = true;
+}
+
+template <class Out>
+void WordStarToWs2000::feed(const uint8_t* p, const uint8_t* end, Out& out) {
+    while (p < end) {
+        uint8_t b = *p++;
+        if (in_dot_line_) {
+            if ((b & 0x7F) == 0x0A) in_dot_line_ = false;
+            continue;
+        }
+        if (counting_) {
+            if (b == 0xA0) {
+                ++soft_spaces_;
+                continue;
+            }
+            end_indent(out);
+        }
+        if (b == 0x8D) {
+            put_code(kSoftReturn, out);
+            continue;
+        }
+        if (b == 0xA0) {
+            if (line_start_) {
+                counting_ = true;
+                soft_spaces_ = 1;
+            }
+            continue;
+        }
+        b &= 0x7F;
+        if (b >= 0x20) {
+            if (b == '.' && line_start_) {
+                in_dot_line_ = true;
+                continue;
+            }
+            // The rest of a run of plain text goes in one piece.
+            const uint8_t* run = p;
+            while (p < end && *p >= 0x20 && *p < 0x80)
+                ++p;
+            out.put(b);
+            if (p != run) out.put(run, static_cast<size_t>(p - run));
+            line_start_ = false;
+            continue;
+        }
+        switch (b) {
+            case 0x0D:
+                out.put(uint8_t{0x0A});
+                break;
+            case 0x0A:
+                line_start_ = true;
+                if (indenting_) {
+                    counting_ = true;
+                    soft_spaces_ = 0;
+                }
+                break;
+            case 0x1F:
+                put_code(kSoftHyphen, out);
+                line_start_ = false;
+                break;
+            case 0x02:
+                put_code(kBold, out);
+                line_start_ = false;
+                break;
+            case 0x13:
+                put_code(kUnderline, out);
+                line_start_ = false;
+                break;
+            case 0x14:
+                put_code(kSuperscript, out);
+                line_start_ = false;
+                break;
+            case 0x16:
+                put_code(kSubscript, out);
+                line_start_ = false;
+                break;
+            default:
+                line_start_ = false;
+                break;
+        }
+    }
+}
+
+}  // namespace konva::ws2000
