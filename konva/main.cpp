@@ -1,7 +1,8 @@
-// main.cpp -- konva is not built yet.
-#include <cstdio>
+// main.cpp -- KONVA, the word-processor format converter.
+#include "konva/menu_one.h"
+#include "platform/dos.h"
 
 int main() {
-    std::fputs("konva is not built yet.\n", stderr);
-    return 1;
+    dos::startup();
+    konva::run_konva();
 }

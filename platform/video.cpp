@@ -1,6 +1,19 @@
 // video.cpp -- the BIOS video services and the text-mode video memory.
+//
+// On a terminal the screen is drawn with ncursesw on the alternate screen,
+// for output only: keys are the console's, and the terminal keeps the modes
+// the console gave it.  Otherwise each time the program waits and the text
+// has changed, the 25 rows go to standard output as a frame: the rows as
+// code page 437 bytes with trailing blanks cut, then a line holding a form
+// feed.
 #include "platform/video.h"
 
+#include <ncursesw/curses.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +37,14 @@ struct VideoState {
     // The text of the last frame written (headless) or shown (terminal).
     uint8_t shown[kRows][kColumns];
     bool shown_valid = false;
+    // The terminal, when standard output is one.
+    SCREEN* terminal = nullptr;
+    bool glyphs = false;  // UTF-8: code page 437 glyphs; otherwise ASCII
+    bool colours = false;
+    uint8_t drawn_memory[kVideoMemoryBytes];
+    uint8_t drawn_mode = 0;
+    int drawn_cursor = -1;
+    bool drawn_valid = false;
 };
 VideoState video;
 
@@ -33,6 +54,7 @@ uint8_t* current_memory() {
 
 void show_screen();
 void end_screen();
+void open_terminal();
 
 // DOSVIDEO: "mono" starts in mode 7; "attr=HH" gives the attribute of the
 // blank screen the program starts on (hexadecimal).
@@ -59,8 +81,17 @@ void ensure_ready() {
         video.colour_memory[i] = video.mono_memory[i] = ' ';
         video.colour_memory[i + 1] = video.mono_memory[i + 1] = attribute;
     }
+    if (detail::console::output_is_terminal()) open_terminal();
     detail::set_wait_hook(show_screen);
     detail::add_exit_hook(end_screen);
+}
+
+int cursor_offset() {
+    return 2 * (video.row * kColumns + video.column);
+}
+
+bool cursor_on_screen() {
+    return video.row < kRows && video.column < kColumns;
 }
 
 // ---- the frame when standard output is not a terminal
@@ -101,13 +132,142 @@ void write_frame() {
     detail::console_write(out, used);
 }
 
-void show_screen() {
-    if (!video.ready) return;
-    write_frame();
+// ---- the terminal
+
+// The curses colour of each of the eight PC colours.
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+struct CellLook {
+    attr_t attributes;
+    short pair;
+};
+
+// Attribute 0x07 is the terminal's own colours; white on black with the
+// intensity bit is the same in bold.  Monochrome knows underline (foreground
+// 1), reverse (7 on 0) and invisible (0 on 0).
+CellLook look_of(uint8_t attribute) {
+    CellLook look{A_NORMAL, 0};
+    int foreground = attribute & 0x07;
+    int background = (attribute >> 4) & 0x07;
+    if (attribute & 0x08) look.attributes |= A_BOLD;
+    if (attribute & 0x80) look.attributes |= A_BLINK;
+    if (video.mode == 7 || !video.colours) {
+        if (foreground == 0 && background == 7) look.attributes |= A_REVERSE;
+        if (foreground == 1) look.attributes |= A_UNDERLINE;
+        if (foreground == 0 && background == 0) look.attributes |= A_INVIS;
+        return look;
+    }
+    if (foreground == 7 && background == 0) return look;
+    look.pair = static_cast<short>(1 + background * 8 + foreground);
+    init_pair(look.pair, kCursesColour[foreground], kCursesColour[background]);
+    return look;
 }
 
+void draw_cell(int row, int column, uint8_t character, uint8_t attribute) {
+    CellLook look = look_of(attribute);
+    if (video.glyphs) {
+        wchar_t text[2] = {static_cast<wchar_t>(detail::console::cp437_glyph(character)), 0};
+        if (character == 0) text[0] = L' ';
+        cchar_t cell;
+        setcchar(&cell, text, look.attributes, look.pair, nullptr);
+        mvadd_wch(row, column, &cell);
+    } else {
+        chtype shown = character >= 0x20 && character < 0x7F ? character : '?';
+        if (character == 0) shown = ' ';
+        mvaddch(row, column, shown | look.attributes | COLOR_PAIR(look.pair));
+    }
+}
+
+void open_terminal() {
+    // Curses changes the terminal modes as it starts; the console's raw mode
+    // is put back at once, and curses told that it is the program's mode.
+    termios modes{};
+    bool have_modes = tcgetattr(STDOUT_FILENO, &modes) == 0;
+    std::setlocale(LC_CTYPE, "");
+    video.terminal = newterm(nullptr, stdout, stdin);
+    if (video.terminal == nullptr) return;
+    if (have_modes) tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes);
+    def_prog_mode();
+    typeahead(-1);
+    video.glyphs = detail::console::output_is_utf8();
+    if (has_colors()) {
+        start_color();
+        use_default_colors();
+        video.colours = COLORS >= 8;
+    }
+}
+
+void draw_terminal() {
+    const uint8_t* memory = current_memory();
+    int cursor = cursor_on_screen() ? video.row * kColumns + video.column : -1;
+    if (video.drawn_valid && video.drawn_mode == video.mode && video.drawn_cursor == cursor &&
+        std::memcmp(memory, video.drawn_memory, kVideoMemoryBytes) == 0) {
+        return;
+    }
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            int offset = 2 * (r * kColumns + c);
+            if (video.drawn_valid && video.drawn_mode == video.mode &&
+                memory[offset] == video.drawn_memory[offset] &&
+                memory[offset + 1] == video.drawn_memory[offset + 1]) {
+                continue;
+            }
+            // The bottom right cell is drawn too: curses may not move the
+            // cursor past it, which is reported as an error and harmless.
+            draw_cell(r, c, memory[offset], memory[offset + 1]);
+        }
+    }
+    if (cursor >= 0) {
+        curs_set(1);
+        move(video.row, video.column);
+    } else {
+        curs_set(0);
+    }
+    refresh();
+    std::fflush(stdout);
+    std::memcpy(video.drawn_memory, memory, kVideoMemoryBytes);
+    video.drawn_mode = video.mode;
+    video.drawn_cursor = cursor;
+    video.drawn_valid = true;
+    take_text(video.shown);
+    video.shown_valid = true;
+}
+
+void show_screen() {
+    if (!video.ready) return;
+    if (video.terminal != nullptr) {
+        draw_terminal();
+    } else {
+        write_frame();
+        detail::console::flush_output();
+    }
+}
+
+// The user's screen comes back.  Rows the user has not seen yet (a last
+// message written just before the end) are written below it, so that
+// nothing the program said is lost.
 void end_screen() {
-    show_screen();
+    if (video.terminal == nullptr) {
+        show_screen();
+        return;
+    }
+    endwin();
+    std::fflush(stdout);
+    delscreen(video.terminal);
+    video.terminal = nullptr;
+    uint8_t text[kRows][kColumns];
+    take_text(text);
+    for (int r = 0; r < kRows; ++r) {
+        if (video.shown_valid && std::memcmp(text[r], video.shown[r], kColumns) == 0) continue;
+        int length = kColumns;
+        while (length > 0 && text[r][length - 1] == ' ')
+            --length;
+        if (length == 0) continue;
+        detail::console_write(text[r], static_cast<size_t>(length));
+        static const uint8_t kNewLine[] = {'\r', '\n'};
+        detail::console_write(kNewLine, sizeof kNewLine);
+    }
 }
 
 void scroll_up(uint8_t attribute) {
@@ -117,14 +277,6 @@ void scroll_up(uint8_t attribute) {
         memory[2 * ((kRows - 1) * kColumns + c)] = ' ';
         memory[2 * ((kRows - 1) * kColumns + c) + 1] = attribute;
     }
-}
-
-int cursor_offset() {
-    return 2 * (video.row * kColumns + video.column);
-}
-
-bool cursor_on_screen() {
-    return video.row < kRows && video.column < kColumns;
 }
 
 void write_cells(uint8_t character, const uint8_t* attribute, uint16_t count) {
@@ -179,6 +331,7 @@ void bios_teletype(uint8_t character, uint8_t) {
     uint8_t* memory = current_memory();
     switch (character) {
         case 0x07:
+            if (video.terminal != nullptr) beep();
             return;
         case '\b':
             if (video.column > 0) --video.column;

@@ -52,6 +52,16 @@ class OutputSink {
         put(bytes, N);
     }
 
+    // Room for `count` more bytes (count <= kOutputBlockBytes), the block
+    // written out first when it lacks it: a converter that knows how much one
+    // stretch of input can give fills that room directly, then commits the
+    // end of what it stored.
+    uint8_t* reserve(size_t count) {
+        if (kOutputBlockBytes - used_ < count) spill();
+        return blocks.output + used_;
+    }
+    void commit(uint8_t* end) { used_ = static_cast<size_t>(end - blocks.output); }
+
     // Writes what the output block holds in one DOS write.  False once a
     // write has come back short; from then on nothing more is written.
     bool flush();

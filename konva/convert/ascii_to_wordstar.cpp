@@ -1,0 +1,94 @@
+// ascii_to_wordstar.cpp -- ASCII to WordStar paragraphs: a line break inside
+// a paragraph becomes a soft return and the blanks that indent the next line
+// soft spaces; the break before an empty line stays hard.
+#include <cstdint>
+#include <cstring>
+
+#include "konva/convert/converters.h"
+
+namespace konva {
+
+namespace {
+
+constexpr size_t kChunk = 8192;
+constexpr uint8_t kSoftReturn = 0x8D;
+constexpr uint8_t kSoftSpace = 0xA0;
+
+class AsciiToWordstar final : public BlockConverter {
+  public:
+    AsciiToWordstar() : BlockConverter(EndOfSource::kEmptyRead, true) {}
+
+    void begin(OutputSink&) override { step_ = Step::kText; }
+
+    bool feed(const SourceBlock& block, OutputSink& out) override {
+        const uint8_t* in = block.data;
+        const uint8_t* end = block.data + block.size;
+        while (in < end) {
+            const uint8_t* stop = end - in > static_cast<ptrdiff_t>(kChunk) ? in + kChunk : end;
+            uint8_t* o = out.reserve(kChunk + 2);
+            while (in < stop) {
+                uint8_t b = *in++;
+                switch (step_) {
+                    case Step::kText:
+                        if (b == '\r') {
+                            step_ = Step::kAfterReturn;
+                        } else {
+                            // Text runs to the next carriage return.
+                            const uint8_t* cr = static_cast<const uint8_t*>(
+                                std::memchr(in, '\r', static_cast<size_t>(stop - in)));
+                            const uint8_t* run_end = cr != nullptr ? cr : stop;
+                            *o++ = b;
+                            std::memcpy(o, in, static_cast<size_t>(run_end - in));
+                            o += run_end - in;
+                            in = run_end;
+                        }
+                        break;
+                    case Step::kAfterReturn:
+                        after_return_ = b;  // normally the line feed
+                        step_ = Step::kLookAhead;
+                        break;
+                    case Step::kLookAhead:
+                        // b is the first byte of the next line.
+                        *o++ = b == '\r' ? '\r' : kSoftReturn;
+                        *o++ = after_return_;
+                        step_ = b == '\r' ? Step::kText : Step::kIndent;
+                        --in;  // b is handled in its own right
+                        break;
+                    case Step::kIndent:
+                        if (b == ' ') {
+                            *o++ = kSoftSpace;
+                        } else {
+                            step_ = Step::kText;
+                            --in;
+                        }
+                        break;
+                }
+            }
+            out.commit(o);
+        }
+        return true;
+    }
+
+    // A line break at the very end of the source is a soft one.
+    void end_block(bool last, OutputSink& out) override {
+        if (!last) return;
+        if (step_ == Step::kAfterReturn || step_ == Step::kLookAhead) out.put(kSoftReturn);
+        if (step_ == Step::kLookAhead) out.put(after_return_);
+        step_ = Step::kText;
+    }
+
+  private:
+    enum class Step { kText, kAfterReturn, kLookAhead, kIndent };
+    Step step_ = Step::kText;
+    uint8_t after_return_ = 0;
+};
+
+AsciiToWordstar converter;
+
+}  // namespace
+
+ConvertResult ascii_to_wordstar() {
+    return run_conversion(converter);
+}
+
+}  // namespace konva

@@ -1,0 +1,67 @@
+// wordstar_to_sidekick.cpp -- WordStar to a text the Sidekick notepad shows
+// right: tabs expanded to columns of 8, the formatting bit cleared from the
+// text; soft returns and soft spaces stay, control bytes pass through.
+#include <cstdint>
+
+#include "konva/convert/converters.h"
+
+namespace konva {
+
+namespace {
+
+constexpr size_t kChunk = 4096;
+constexpr size_t kMostPerByte = 8;  // a tab
+
+class WordstarToSidekick final : public BlockConverter {
+  public:
+    WordstarToSidekick() : BlockConverter(EndOfSource::kShortRead, true) {}
+
+    void begin(OutputSink&) override { column_ = 1; }
+
+    bool feed(const SourceBlock& block, OutputSink& out) override {
+        const uint8_t* in = block.data;
+        const uint8_t* end = block.data + block.size;
+        while (in < end) {
+            const uint8_t* stop = end - in > static_cast<ptrdiff_t>(kChunk) ? in + kChunk : end;
+            uint8_t* o = out.reserve(kChunk * kMostPerByte);
+            for (; in < stop; ++in) {
+                uint8_t raw = *in;
+                uint8_t b = raw & 0x7F;
+                if (b >= 0x20) {
+                    // 0xA0, the soft space, keeps its bit and takes no column.
+                    if (raw == 0xA0) {
+                        *o++ = raw;
+                    } else {
+                        *o++ = b;
+                        ++column_;
+                    }
+                } else if (b == '\r') {
+                    *o++ = raw;  // 0x8D, the soft return, stays soft
+                    column_ = 1;
+                } else if (b == '\t') {
+                    for (unsigned n = 8 - column_ % 8; n > 0; --n) {
+                        *o++ = ' ';
+                        ++column_;
+                    }
+                } else {
+                    *o++ = b;
+                }
+            }
+            out.commit(o);
+        }
+        return true;
+    }
+
+  private:
+    unsigned column_ = 1;  // counted from 1 at the start of every line
+};
+
+WordstarToSidekick converter;
+
+}  // namespace
+
+ConvertResult wordstar_to_sidekick() {
+    return run_conversion(converter);
+}
+
+}  // namespace konva
