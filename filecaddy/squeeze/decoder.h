@@ -1,0 +1,61 @@
+// decoder.h -- unsqueezing: the coded data of a squeezed file back to the
+// plain bytes, by a fast table-driven decoder and by a plain bit-at-a-time
+// reference decoder that gives the same bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "filecaddy/squeeze/format.h"
+#include "filecaddy/squeeze/header.h"
+
+namespace filecaddy::squeeze {
+
+// The fast decoder resolves this many bits at a time through one table.
+inline constexpr int kLookupBits = 12;
+
+// The lookup table built from a decode tree: for each value of the next
+// kLookupBits bits (first bit lowest), either the symbol they begin with and
+// its code length, or the node reached after all of them.
+struct LookupTable {
+    uint32_t entry[1u << kLookupBits];
+};
+
+struct DecodeResult {
+    // A write of the output came back short or failed; decoding stopped.
+    bool write_failed;
+    // The 16-bit sum and the number of the bytes produced.
+    uint16_t checksum;
+    uint32_t size;
+};
+
+// Decodes the coded data at `input` (standing just after the header) into
+// `output`: every full buffer is written, the rest is left in the buffer for
+// the caller to write.  The data ends at the end symbol or when the input ends
+// inside a code.  A repeat marker whose count is the end symbol ends the data
+// as well; a repeat before any byte repeats the value 0.
+DecodeResult decode_data(const DecodeTree& tree, LookupTable& table, BlockReader& input,
+                         BlockWriter& output);
+
+// The same, one bit and one byte at a time, exactly as the format reads.
+DecodeResult reference_decode_data(const DecodeTree& tree, BlockReader& input, BlockWriter& output);
+
+// A whole squeezed stream decoded into `output`, for the tests, the fuzz
+// target and the benchmarks.
+struct UnsqueezeOutcome {
+    HeaderStatus header;
+    bool write_failed;
+    bool checksum_matches;
+    uint16_t checksum;
+    uint32_t size;
+};
+
+struct DecoderWork {
+    SqueezedHeader header;
+    DecodeTree tree;
+    LookupTable table;
+};
+
+UnsqueezeOutcome unsqueeze_stream(DecoderWork& work, ByteInput& input, ByteOutput& output,
+                                  const Buffers& buffers, bool use_reference = false);
+
+}  // namespace filecaddy::squeeze

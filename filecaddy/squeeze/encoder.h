@@ -1,0 +1,84 @@
+// encoder.h -- squeezing: a plain file into the squeezed format, in two passes
+// over the input (counting, then coding) and fixed tables only.
+#pragma once
+
+#include <cstdint>
+
+#include "filecaddy/squeeze/format.h"
+
+namespace filecaddy::squeeze {
+
+// Nodes 0 to 255 are the leaves of the byte values, 256 the leaf of the end
+// symbol, 257 to 512 the inner nodes made while building the tree.
+inline constexpr int kNodeCount = 513;
+inline constexpr int kNoChild = -1;
+
+struct TreeNode {
+    uint16_t weight;
+    uint8_t depth;  // height of the subtree below the node
+    int16_t first;  // child on bit 0, kNoChild in a leaf
+    int16_t second;
+};
+
+// The repeat coder turns input bytes into symbols: a byte stands for itself,
+// every 0x90 becomes 0x90 0, and a byte repeated 3 to 255 times in a row
+// becomes the byte, 0x90 and the count.
+struct RepeatCoder {
+    enum class State : uint8_t { kStart, kCharSent, kSendCount, kSendNew };
+    State state = State::kStart;
+    int last = 0;       // last byte sent, or kEndSymbol
+    int new_byte = 0;   // the byte that ended the current run
+    int run_count = 0;  // length of the current run
+
+    void reset() { state = State::kStart; }
+    // The next symbol, kEndSymbol once the input has ended.
+    int next(BlockReader& input);
+};
+
+struct EncoderState {
+    TreeNode node[kNodeCount];
+    uint8_t code_length[kSymbolCount];
+    uint16_t code[kSymbolCount];
+    int16_t heap[kSymbolCount];
+    int heap_length;
+    int root;
+    // Where the code walk keeps the branches of the path it is on.
+    uint16_t path;
+    uint16_t checksum;
+    RepeatCoder repeat;
+};
+
+// The progress texts ("Scanning, " ...), or nullptr for none.
+using ProgressFn = void (*)(const char* text);
+
+enum class SqueezeResult {
+    kDone,
+    // The input could not be moved back to its start after the counting pass.
+    kRewindFailed,
+    // A write of the output failed or came back short.
+    kWriteFailed,
+};
+
+// Squeezes `input` into `output` under the stored name `name` (a drive and
+// colon in front are dropped), writing "Scanning, ", "Analyzing, ", one
+// "Rescaling, " for each retry, "Squeezing, " and "Done." through `progress`.
+SqueezeResult squeeze_stream(EncoderState& state, ByteInput& input, ByteOutput& output,
+                             const char* name, const Buffers& buffers, ProgressFn progress);
+
+// The steps of squeeze_stream, for the tests.
+
+// The counting pass: clears the node table and counts every symbol of the
+// repeat-coded input, read through `block`, the end symbol once; weights stop
+// at 65535.  Leaves the sum of all input bytes in `checksum`.
+void count_symbols(EncoderState& state, ByteInput& input, uint8_t* block);
+
+// Builds the tree and the codes from the counted weights, scaling the weights
+// down and building again until no code is longer than 16 bits.  Returns the
+// number of times it had to scale.
+int build_codes(EncoderState& state);
+
+// Scales the weights so that their sum fits under `ceiling`; no used symbol
+// drops to weight 0.
+void scale_weights(EncoderState& state, uint16_t ceiling);
+
+}  // namespace filecaddy::squeeze

@@ -1,0 +1,230 @@
+// encoder_test.cpp -- the squeeze encoder writes the exact bytes the format's
+// worked examples give, codes runs and 0x90 as the repeat coding says, and
+// keeps every code within 16 bits.
+#include "filecaddy/squeeze/encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "filecaddy/squeeze/codec_test_support.h"
+
+namespace filecaddy::squeeze {
+namespace {
+
+using testing::bytes_of;
+using testing::squeeze_bytes;
+
+struct GoldenCase {
+    const char* label;
+    std::string plain;
+    std::string name;
+    std::string squeezed;
+};
+
+class GoldenBytes : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(GoldenBytes, EncoderWritesExactlyTheseBytesAndTheyDecodeBack) {
+    const GoldenCase& c = GetParam();
+    testing::Squeezed s = squeeze_bytes(c.plain, c.name);
+    ASSERT_EQ(s.result, SqueezeResult::kDone);
+    EXPECT_EQ(s.bytes, c.squeezed);
+    testing::Unsqueezed u = testing::unsqueeze_bytes(c.squeezed);
+    ASSERT_EQ(u.outcome.header, HeaderStatus::kOk);
+    EXPECT_TRUE(u.outcome.checksum_matches);
+    EXPECT_EQ(u.bytes, c.plain);
+}
+
+const std::string kAtxt = bytes_of({0x76, 0xFF, 0x41, 0x00, 'A', '.', 'T', 'X', 'T', 0x00, 0x01,
+                                    0x00, 0xBE, 0xFF, 0xFF, 0xFE, 0x02});
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, GoldenBytes,
+    ::testing::Values(
+        // One node: 0x41 on bit 0 (the lower symbol wins the tie), the end on bit 1.
+        GoldenCase{"OneByte", "A", "A.TXT", kAtxt},
+        // Only the end symbol: no nodes, no data.
+        GoldenCase{"Empty", "", "E.TXT",
+                   bytes_of({0x76, 0xFF, 0, 0, 'E', '.', 'T', 'X', 'T', 0, 0, 0})},
+        // 0x41 0x90 4 end, in one data byte.
+        GoldenCase{
+            "FourEqualBytes", "AAAA", "R.TXT",
+            bytes_of({0x76, 0xFF, 0x04, 0x01, 'R',  '.',  'T',  'X',  'T',  0,    0x03, 0x00, 0x01,
+                      0x00, 0x02, 0x00, 0xBE, 0xFF, 0x6F, 0xFF, 0xFB, 0xFF, 0xFF, 0xFE, 0xD8})},
+        // The drive and colon in front of the name are not stored.
+        GoldenCase{"DriveLetterDropped", "A", "B:A.TXT", kAtxt}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+std::vector<int> symbols_of(const std::string& plain) {
+    MemoryInput input(plain);
+    BlockReader reader;
+    reader.start(input, testing::test_buffers().input);
+    RepeatCoder coder;
+    std::vector<int> symbols;
+    for (int i = 0; i < 100000; ++i) {
+        symbols.push_back(coder.next(reader));
+        if (symbols.back() == kEndSymbol) break;
+    }
+    return symbols;
+}
+
+struct RepeatCase {
+    const char* label;
+    std::string plain;
+    std::vector<int> symbols;
+};
+
+class RepeatCoding : public ::testing::TestWithParam<RepeatCase> {};
+
+TEST_P(RepeatCoding, GivesTheseSymbols) {
+    EXPECT_EQ(symbols_of(GetParam().plain), GetParam().symbols);
+}
+
+constexpr int E = kEndSymbol;
+const std::string k90 = bytes_of({0x90});
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RepeatCoding,
+    ::testing::Values(
+        RepeatCase{"Empty", "", {E}}, RepeatCase{"OneByte", "A", {0x41, E}},
+        RepeatCase{"TwoDifferent", "AB", {0x41, 0x42, E}},
+        RepeatCase{"TwoEqualAreSentTwice", "AA", {0x41, 0x41, E}},
+        RepeatCase{"TwoEqualThenOther", "AAB", {0x41, 0x41, 0x42, E}},
+        RepeatCase{"ThreeEqual", "AAA", {0x41, 0x90, 3, E}},
+        RepeatCase{"FourEqual", "AAAA", {0x41, 0x90, 4, E}},
+        RepeatCase{"RunThenOther", "AAAAB", {0x41, 0x90, 4, 0x42, E}},
+        RepeatCase{"Run255", std::string(255, 'x'), {'x', 0x90, 255, E}},
+        RepeatCase{"Run256", std::string(256, 'x'), {'x', 0x90, 255, 'x', E}},
+        RepeatCase{"Run257", std::string(257, 'x'), {'x', 0x90, 255, 'x', 'x', E}},
+        RepeatCase{"Run300", std::string(300, 'x'), {'x', 0x90, 255, 'x', 0x90, 45, E}},
+        RepeatCase{"ThreeMarkers", k90 + k90 + k90, {0x90, 0, 0x90, 0, 0x90, 0, E}},
+        RepeatCase{
+            "RunAfterMarkerIsCountedAfresh", "A" + k90 + "AAA", {0x41, 0x90, 0, 0x41, 0x90, 3, E}},
+        RepeatCase{"MarkerEndsARun", "AAA" + k90, {0x41, 0x90, 3, 0x90, 0, E}},
+        RepeatCase{"RunOfZeros", std::string(5, '\0'), {0, 0x90, 5, E}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Bytes 'A', 'B', ... occurring counts[0], counts[1], ... times, arranged so
+// that no byte follows an equal one (no repeat coding happens).
+std::string interleaved(const std::vector<int>& counts) {
+    std::vector<int> left = counts;
+    std::string s;
+    int previous = -1;
+    while (true) {
+        int pick = -1;
+        for (int i = 0; i < static_cast<int>(left.size()); ++i) {
+            if (i != previous && left[i] > 0 && (pick < 0 || left[i] > left[pick])) pick = i;
+        }
+        if (pick < 0) break;
+        s.push_back(static_cast<char>('A' + pick));
+        --left[pick];
+        previous = pick;
+    }
+    return s;
+}
+
+std::vector<int> fibonacci(int from, int to) {
+    std::vector<int> f = {0, 1};
+    while (static_cast<int>(f.size()) <= to)
+        f.push_back(f[f.size() - 1] + f[f.size() - 2]);
+    return {f.begin() + from, f.begin() + to + 1};
+}
+
+// The longest code length in the tree of a squeezed file.
+int longest_code(const std::string& squeezed) {
+    MemoryInput input(squeezed);
+    BlockReader reader;
+    reader.start(input, testing::test_buffers().input);
+    SqueezedHeader header;
+    static DecodeTree tree;
+    EXPECT_EQ(read_header(reader, header, tree), HeaderStatus::kOk);
+    int longest = 0;
+    std::vector<std::pair<int, int>> stack = {{0, 0}};
+    while (!stack.empty()) {
+        auto [node, depth] = stack.back();
+        stack.pop_back();
+        for (int child : tree.child[node]) {
+            if (child < 0) {
+                longest = std::max(longest, depth + 1);
+            } else {
+                stack.push_back({child, depth + 1});
+            }
+        }
+    }
+    return longest;
+}
+
+TEST(CodeLengths, FibonacciWeightsReachSixteenBitsWithoutRescaling) {
+    std::string plain = interleaved(fibonacci(2, 17));
+    ASSERT_EQ(symbols_of(plain).size(), plain.size() + 1);
+    testing::Squeezed s = squeeze_bytes(plain);
+    ASSERT_EQ(s.result, SqueezeResult::kDone);
+    EXPECT_EQ(s.progress, "Scanning, Analyzing, Squeezing, Done.");
+    EXPECT_EQ(longest_code(s.bytes), 16);
+    EXPECT_EQ(testing::unsqueeze_bytes(s.bytes).bytes, plain);
+}
+
+TEST(CodeLengths, SeventeenBitsAreRescaledUntilEveryCodeFits) {
+    std::string plain = interleaved(fibonacci(2, 18));
+    testing::Squeezed s = squeeze_bytes(plain);
+    ASSERT_EQ(s.result, SqueezeResult::kDone);
+    EXPECT_NE(s.progress.find("Analyzing, Rescaling, "), std::string::npos) << s.progress;
+    EXPECT_LE(longest_code(s.bytes), 16);
+    testing::Unsqueezed u = testing::unsqueeze_bytes(s.bytes);
+    EXPECT_TRUE(u.outcome.checksum_matches);
+    EXPECT_EQ(u.bytes, plain);
+}
+
+TEST(CodeLengths, ScalingKeepsEveryUsedSymbolAboveZero) {
+    EncoderState& state = testing::test_encoder();
+    for (TreeNode& n : state.node)
+        n = {0, 0, kNoChild, kNoChild};
+    state.node['a'].weight = 65535;
+    state.node['b'].weight = 1;
+    state.node[kEndSymbol].weight = 1;
+    scale_weights(state, 1000);
+    EXPECT_GT(state.node['b'].weight, 0);
+    EXPECT_GT(state.node[kEndSymbol].weight, 0);
+    EXPECT_LT(state.node['a'].weight, 65535);
+    EXPECT_EQ(state.node['c'].weight, 0);
+}
+
+TEST(Failures, AShortWriteIsReported) {
+    std::string plain = testing::random_bytes(30000);
+    for (size_t capacity : {size_t{0}, size_t{5}, size_t{15000}}) {
+        MemoryInput input(plain);
+        MemoryOutput output;
+        output.capacity = capacity;
+        EXPECT_EQ(squeeze_stream(testing::test_encoder(), input, output, "F.TXT",
+                                 testing::test_buffers(), nullptr),
+                  SqueezeResult::kWriteFailed)
+            << capacity;
+    }
+}
+
+TEST(Failures, AnInputThatCannotBeRewoundWritesNothing) {
+    std::string plain = "hello";
+    MemoryInput input(plain);
+    input.rewind_works = false;
+    MemoryOutput output;
+    EXPECT_EQ(squeeze_stream(testing::test_encoder(), input, output, "F.TXT",
+                             testing::test_buffers(), nullptr),
+              SqueezeResult::kRewindFailed);
+    EXPECT_EQ(output.bytes, "");
+}
+
+TEST(Blocks, OutputIsWrittenInWholeBlocks) {
+    std::string plain = testing::random_bytes(45000);
+    MemoryInput input(plain);
+    MemoryOutput output;
+    ASSERT_EQ(squeeze_stream(testing::test_encoder(), input, output, "F.TXT",
+                             testing::test_buffers(), nullptr),
+              SqueezeResult::kDone);
+    EXPECT_EQ(output.writes, static_cast<int>((output.bytes.size() + kBlockSize - 1) / kBlockSize));
+    // Five blocks in each pass, the last one short.
+    EXPECT_EQ(input.reads, 10);
+}
+
+}  // namespace
+}  // namespace filecaddy::squeeze

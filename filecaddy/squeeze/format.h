@@ -1,0 +1,130 @@
+// format.h -- the squeezed file format: its constants, and the byte streams and
+// block buffers through which the encoder and the decoder see their files.
+//
+// A squeezed file is, every word low byte first: the signature 0xFF76, the
+// 16-bit sum of the plain bytes, the plain file's name and a NUL, a node count
+// N (0 to 256), N decode-tree nodes of two signed children (a negative child
+// c is the leaf of symbol -(c + 1)), then the prefix codes of the repeat-coded
+// plain bytes packed from the least significant bit of each byte, ended by the
+// code of symbol 256.  In the repeat coding 0x90 0 is a literal 0x90 and
+// 0x90 n (n >= 1) repeats the byte before it until it occurs n times in all.
+#pragma once
+
+#include <cstdint>
+
+namespace filecaddy::squeeze {
+
+inline constexpr uint16_t kSignature = 0xFF76;
+inline constexpr uint8_t kRepeatMarker = 0x90;
+inline constexpr int kEndSymbol = 256;
+inline constexpr int kSymbolCount = 257;
+inline constexpr int kMaxNodes = 256;
+inline constexpr int kMaxCodeBits = 16;
+// The stored name with its NUL must fit in this many bytes.
+inline constexpr int kStoredNameSize = 64;
+// Both directions read and write their files in blocks of this size.
+inline constexpr uint32_t kBlockSize = 10000;
+
+// Where the codec reads a file from: a DOS file in the program, a memory
+// buffer in the tests and the fuzz target.
+class ByteInput {
+  public:
+    // Up to `count` bytes into `buffer`: the number read, 0 at the end,
+    // negative on failure (taken as the end).
+    virtual int32_t read(uint8_t* buffer, uint32_t count) = 0;
+    // Moves back to the first byte; false when that fails.
+    virtual bool rewind() = 0;
+
+  protected:
+    ~ByteInput() = default;
+};
+
+class ByteOutput {
+  public:
+    // Writes `count` bytes: the number written (short when the disk is full),
+    // negative on failure.
+    virtual int32_t write(const uint8_t* buffer, uint32_t count) = 0;
+
+  protected:
+    ~ByteOutput() = default;
+};
+
+// The two block buffers of kBlockSize bytes each; the program gives the two
+// halves of its work area.
+struct Buffers {
+    uint8_t* input;
+    uint8_t* output;
+};
+
+// Reads a ByteInput block by block.  The input has ended once a block came
+// back shorter than kBlockSize and all its bytes have been taken; after that
+// the source is not asked again.
+struct BlockReader {
+    ByteInput* source = nullptr;
+    uint8_t* buffer = nullptr;
+    uint32_t position = 0;
+    uint32_t length = 0;
+    bool last_block = false;
+
+    void start(ByteInput& input, uint8_t* block) {
+        source = &input;
+        buffer = block;
+        position = 0;
+        length = 0;
+        last_block = false;
+    }
+
+    // The next byte, or -1 at the end of the input.
+    int next() {
+        if (position < length) return buffer[position++];
+        if (!refill()) return -1;
+        return buffer[position++];
+    }
+
+    // Reads the next block; false when the input has ended.
+    bool refill() {
+        position = 0;
+        length = 0;
+        if (last_block) return false;
+        int32_t got = source->read(buffer, kBlockSize);
+        if (got <= 0) {
+            last_block = true;
+            return false;
+        }
+        length = static_cast<uint32_t>(got) < kBlockSize ? static_cast<uint32_t>(got) : kBlockSize;
+        last_block = length < kBlockSize;
+        return true;
+    }
+};
+
+// Gathers output bytes and writes them to a ByteOutput a full block at a time.
+struct BlockWriter {
+    ByteOutput* sink = nullptr;
+    uint8_t* buffer = nullptr;
+    uint32_t length = 0;
+
+    void start(ByteOutput& output, uint8_t* block) {
+        sink = &output;
+        buffer = block;
+        length = 0;
+    }
+
+    // Puts one byte, writing the full buffer first; false when that write
+    // failed or came back short.
+    bool put(uint8_t byte) {
+        if (length == kBlockSize && !flush()) return false;
+        buffer[length++] = byte;
+        return true;
+    }
+
+    // Writes what the buffer holds; false when the write failed or was short.
+    bool flush() {
+        if (length == 0) return true;
+        int32_t written = sink->write(buffer, length);
+        bool whole = written >= 0 && static_cast<uint32_t>(written) == length;
+        length = 0;
+        return whole;
+    }
+};
+
+}  // namespace filecaddy::squeeze

@@ -1,0 +1,127 @@
+// header.cpp -- reading and checking the head of a squeezed file.
+#include "filecaddy/squeeze/header.h"
+
+#include <cstring>
+
+namespace filecaddy::squeeze {
+namespace {
+
+// A little-endian word, or -1 when the input ends first.
+int32_t read_word(BlockReader& input) {
+    int low = input.next();
+    if (low < 0) return -1;
+    int high = input.next();
+    if (high < 0) return -1;
+    return low | (high << 8);
+}
+
+// Characters DOS does not accept in a file name, besides control characters
+// and the separators that split the stored name.
+constexpr char kRefused[] = "*?\"<>|+=;,[] ";
+
+// Names DOS takes for devices whatever their extension: writing to one would
+// send the plain bytes to a printer or a port instead of a file.
+constexpr const char* kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                    "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/' || c == ':';
+}
+
+bool names_device(const char* name, size_t length) {
+    size_t base = 0;
+    while (base < length && name[base] != '.')
+        ++base;
+    for (const char* device : kDevices) {
+        size_t device_length = std::strlen(device);
+        if (device_length != base) continue;
+        bool same = true;
+        for (size_t i = 0; i < base && same; ++i) {
+            char c = name[i];
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            same = c == device[i];
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
+bool is_plain_component(const char* name, size_t length) {
+    if (length == 0) return false;
+    bool only_dots = true;
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7F || std::strchr(kRefused, c) != nullptr) return false;
+        if (c != '.') only_dots = false;
+    }
+    return !only_dots && !names_device(name, length);
+}
+
+}  // namespace
+
+bool plain_output_name(const char* stored, char* out) {
+    out[0] = '\0';
+    size_t total = std::strlen(stored);
+    size_t end = total;
+    // Walk the components from the last one back to the first.
+    while (true) {
+        size_t begin = end;
+        while (begin > 0 && !is_separator(stored[begin - 1]))
+            --begin;
+        size_t length = end - begin;
+        if (length < static_cast<size_t>(kStoredNameSize) &&
+            is_plain_component(stored + begin, length)) {
+            std::memcpy(out, stored + begin, length);
+            out[length] = '\0';
+            return true;
+        }
+        if (begin == 0) return false;
+        end = begin - 1;
+    }
+}
+
+HeaderStatus read_header(BlockReader& input, SqueezedHeader& header, DecodeTree& tree) {
+    header.checksum = 0;
+    header.stored_name[0] = '\0';
+    header.output_name[0] = '\0';
+    tree.node_count = 0;
+    tree.child[0][0] = tree.child[0][1] = static_cast<int16_t>(-(kEndSymbol + 1));
+
+    if (read_word(input) != kSignature) return HeaderStatus::kNotSqueezed;
+    int32_t checksum = read_word(input);
+    if (checksum < 0) return HeaderStatus::kNotSqueezed;
+    header.checksum = static_cast<uint16_t>(checksum);
+
+    int length = 0;
+    while (true) {
+        int c = input.next();
+        if (c < 0 || length == kStoredNameSize) {
+            header.stored_name[0] = '\0';
+            return HeaderStatus::kNotSqueezed;
+        }
+        header.stored_name[length++] = static_cast<char>(c);
+        if (c == 0) break;
+    }
+    if (!plain_output_name(header.stored_name, header.output_name)) {
+        return HeaderStatus::kNotSqueezed;
+    }
+
+    int32_t count = read_word(input);
+    if (count < 0) return HeaderStatus::kBadTree;
+    int node_count = static_cast<int16_t>(count);
+    if (node_count < 0 || node_count > kMaxNodes) return HeaderStatus::kBadTree;
+
+    for (int k = 0; k < node_count; ++k) {
+        for (int side = 0; side < 2; ++side) {
+            int32_t word = read_word(input);
+            if (word < 0) return HeaderStatus::kBadTree;
+            int child = static_cast<int16_t>(word);
+            if (child >= node_count || child < -(kEndSymbol + 1)) return HeaderStatus::kBadTree;
+            tree.child[k][side] = static_cast<int16_t>(child);
+        }
+    }
+    tree.node_count = node_count;
+    return HeaderStatus::kOk;
+}
+
+}  // namespace filecaddy::squeeze
