@@ -138,10 +138,11 @@ void assign_names(std::vector<NameEntry>& entries, std::vector<bool>& natural) {
     std::unordered_map<std::string, uint32_t> next_number;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (natural[i]) continue;
-        utf8_to_cp437(entries[i].host_name, cp437);
+        std::string_view host(entries[i].host_name);
+        while (!host.empty() && host.front() == '.')
+            host.remove_prefix(1);
+        utf8_to_cp437(host, cp437);
         std::string_view stem(cp437);
-        while (!stem.empty() && stem.front() == '.')
-            stem.remove_prefix(1);
         size_t dot = stem.rfind('.');
         std::string base = alias_part(stem.substr(0, dot), 6);
         std::string ext =
@@ -172,8 +173,10 @@ std::shared_ptr<Listing> build_listing(const std::string& host_dir, int& error_n
     auto listing = std::make_shared<Listing>();
     std::vector<NameEntry>& entries = listing->entries;
     int fd = dirfd(dir.get());
-    errno = 0;
-    while (dirent* d = readdir(dir.get())) {
+    for (;;) {
+        errno = 0;
+        dirent* d = readdir(dir.get());
+        if (d == nullptr) break;
         const char* name = d->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
         EntryKind kind;
