@@ -1,0 +1,329 @@
+// multimate_rules.h -- the text rules of the WordStar and ASCII sources of a
+// Multimate document: resumable state machines that turn source bytes into
+// content bytes (the WordStar 2000 source is read by ws2000_reader_rules.h).
+//
+// Multimate content bytes: 0xAE hard return, 0xAF tab, 0x1A indent, 0xB2
+// bold, 0x18 superscript, 0x19 subscript, 0xFF 0x01 and 0xFF 0x03 the start
+// and end of underlining.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace konva::multimate {
+
+constexpr uint8_t kHardReturn = 0xAE;
+constexpr uint8_t kTab = 0xAF;
+constexpr uint8_t kIndent = 0x1A;
+constexpr uint8_t kBold = 0xB2;
+constexpr uint8_t kSuperscript = 0x18;
+constexpr uint8_t kSubscript = 0x19;
+constexpr uint8_t kUnderlineOn[2] = {0xFF, 0x01};
+constexpr uint8_t kUnderlineOff[2] = {0xFF, 0x03};
+
+// The Multimate code of a WordStar print control other than underline, or 0.
+constexpr uint8_t print_control_code(uint8_t b) {
+    switch (b) {
+        case 0x02:
+            return kBold;
+        case 0x14:
+            return kSuperscript;
+        case 0x16:
+            return kSubscript;
+        default:
+            return 0;
+    }
+}
+
+// ---------------------------------------------------------------- WordStar
+
+class WordStarToMultimate {
+  public:
+    void reset() { *this = WordStarToMultimate{}; }
+
+    template <class Out>
+    void feed(const uint8_t* p, const uint8_t* end, Out& out);
+
+  private:
+    enum class State : uint8_t {
+        kText,
+        kIndent,           // counting the soft spaces of an indent
+        kSoftLineFeed,     // the byte after a soft return is passed over
+        kAfterSoftReturn,  // more soft returns, or the byte the blank goes before
+        kAfterReturn,      // the byte after a hard return decides
+        kDotLine,
+        kUnderline,
+    };
+
+    template <class Out>
+    void text_byte(uint8_t b, Out& out);
+    template <class Out>
+    void underline_byte(uint8_t b, Out& out);
+    void start_indent() {
+        state_ = State::kIndent;
+        soft_spaces_ = 1;
+    }
+
+    State state_ = State::kText;
+    uint32_t column_ = 0;  // characters written since the last line break
+    bool soft_return_ = false;
+    bool indent_done_ = false;
+    uint32_t soft_spaces_ = 0;
+};
+
+template <class Out>
+void WordStarToMultimate::text_byte(uint8_t b, Out& out) {
+    switch (b) {
+        case 0xA0:
+            if (column_ == 0 && !indent_done_) start_indent();
+            return;
+        case 0x8D:
+            column_ = 0;
+            soft_return_ = true;
+            state_ = State::kSoftLineFeed;
+            return;
+        case 0x0D:
+            state_ = State::kAfterReturn;
+            return;
+        case 0x0A:
+        case 0x8A:
+            if (!soft_return_) out.put(kHardReturn);
+            return;
+        case '.':
+            if (column_ == 0) {
+                state_ = State::kDotLine;
+                return;
+            }
+            break;
+        case 0x1F:
+            return;
+        default:
+            break;
+    }
+    b &= 0x7F;
+    if (b >= 0x20) {
+        out.put(b);
+        ++column_;
+    } else if (b == 0x09) {
+        out.put(kTab);
+        column_ += 7;
+    } else if (b == 0x13) {
+        out.put(kUnderlineOn, 2);
+        state_ = State::kUnderline;
+    } else if (uint8_t code = print_control_code(b); code != 0) {
+        out.put(code);
+    }
+}
+
+template <class Out>
+void WordStarToMultimate::underline_byte(uint8_t b, Out& out) {
+    if (b == 0x8D) {
+        out.put(uint8_t{0x20});
+        return;
+    }
+    if (b == 0xA0) return;
+    b &= 0x7F;
+    if (b >= 0x20) {
+        out.put(b);
+    } else if (b == 0x13) {
+        out.put(kUnderlineOff, 2);
+        state_ = State::kText;
+    } else if (b == 0x0D) {
+        // The underline is closed before the hard return and opened again after it.
+        out.put(kUnderlineOff, 2);
+        out.put(kHardReturn);
+        out.put(kUnderlineOn, 2);
+        column_ = 0;
+        indent_done_ = false;
+    } else if (uint8_t code = print_control_code(b); code != 0) {
+        out.put(code);
+    }
+}
+
+template <class Out>
+void WordStarToMultimate::feed(const uint8_t* p, const uint8_t* end, Out& out) {
+    while (p < end) {
+        uint8_t b = *p++;
+        switch (state_) {
+            case State::kText:
+                text_byte(b, out);
+                break;
+            case State::kIndent:
+                if (b == 0xA0) {
+                    ++soft_spaces_;
+                    break;
+                }
+                column_ += soft_spaces_;
+                for (uint32_t i = 0; i < (soft_spaces_ + 7) / 8; ++i)
+                    out.put(kIndent);
+                indent_done_ = true;
+                state_ = State::kText;
+                text_byte(b, out);
+                break;
+            case State::kSoftLineFeed:
+                state_ = State::kAfterSoftReturn;
+                break;
+            case State::kAfterSoftReturn:
+                if (b == 0x8D) {
+                    state_ = State::kSoftLineFeed;
+                    break;
+                }
+                out.put(uint8_t{0x20});
+                state_ = State::kText;
+                text_byte(b, out);
+                break;
+            case State::kAfterReturn:
+                soft_return_ = false;
+                indent_done_ = false;
+                if (b == 0xA0) {
+                    start_indent();
+                    break;
+                }
+                column_ = 0;
+                state_ = State::kText;
+                text_byte(b, out);
+                break;
+            case State::kDotLine:
+                if (b == 0x0A || b == 0x8A) state_ = State::kText;
+                break;
+            case State::kUnderline:
+                underline_byte(b, out);
+                break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- ASCII
+
+class AsciiToMultimate {
+  public:
+    void reset() { *this = AsciiToMultimate{}; }
+
+    template <class Out>
+    void feed(const uint8_t* p, const uint8_t* end, Out& out);
+
+  private:
+    enum class State : uint8_t {
+        kText,
+        kWord,         // after a printable character: everything from 0x20 up is copied
+        kBlanks,       // counting a run of blanks
+        kLineFeed,     // the byte after a carriage return is passed over
+        kAfterReturn,  // the first byte of the next line decides
+    };
+    // What a run of blanks becomes, chosen at its first blank.
+    enum class Run : uint8_t {
+        kInLine,  // after a dropped control byte in a line with text
+        kAsIs,    // the leading blanks of a paragraph's first line
+        kIndent,  // the leading blanks of its second line
+    };
+
+    template <class Out>
+    void text_byte(uint8_t b, Out& out);
+    template <class Out>
+    void end_run(Out& out);
+
+    State state_ = State::kText;
+    Run run_ = Run::kInLine;
+    uint32_t run_length_ = 0;
+    uint32_t text_count_ = 0;  // printable characters since the line break
+    // 0 at a paragraph start, 1 once the leading blanks of its first line
+    // were copied, 2 once an indent code was written.
+    int indent_state_ = 0;
+};
+
+template <class Out>
+void AsciiToMultimate::end_run(Out& out) {
+    uint32_t n = run_length_;
+    state_ = State::kText;
+    switch (run_) {
+        case Run::kInLine:
+            if (n <= 2) {
+                const uint8_t two[2] = {0x20, 0x20};
+                out.put(two, 2);
+            } else {
+                for (uint32_t i = 0; i < (n + 6) / 7; ++i)
+                    out.put(kTab);
+            }
+            break;
+        case Run::kAsIs:
+            for (uint32_t i = 0; i < n; ++i)
+                out.put(uint8_t{0x20});
+            indent_state_ = 1;
+            break;
+        case Run::kIndent:
+            for (uint32_t i = 0; i < (n + 6) / 7; ++i)
+                out.put(kIndent);
+            indent_state_ = 2;
+            text_count_ = n;
+            break;
+    }
+}
+
+template <class Out>
+void AsciiToMultimate::text_byte(uint8_t b, Out& out) {
+    if (b > 0x20) {
+        out.put(b);
+        ++text_count_;
+        state_ = State::kWord;
+    } else if (b == 0x20) {
+        if (text_count_ != 0) {
+            run_ = Run::kInLine;
+        } else if (indent_state_ == 0) {
+            run_ = Run::kAsIs;
+        } else if (indent_state_ == 1) {
+            run_ = Run::kIndent;
+        } else {
+            return;  // further leading blanks of an indented paragraph
+        }
+        state_ = State::kBlanks;
+        run_length_ = 1;
+    } else if (b == 0x0D) {
+        text_count_ = 0;
+        state_ = State::kLineFeed;
+    }
+}
+
+template <class Out>
+void AsciiToMultimate::feed(const uint8_t* p, const uint8_t* end, Out& out) {
+    while (p < end) {
+        uint8_t b = *p++ & 0x7F;
+        switch (state_) {
+            case State::kWord:
+                if (b >= 0x20) {
+                    out.put(b);
+                    break;
+                }
+                state_ = State::kText;
+                text_byte(b, out);
+                break;
+            case State::kText:
+                text_byte(b, out);
+                break;
+            case State::kBlanks:
+                if (b == 0x20) {
+                    ++run_length_;
+                    break;
+                }
+                end_run(out);
+                text_byte(b, out);
+                break;
+            case State::kLineFeed:
+                state_ = State::kAfterReturn;
+                break;
+            case State::kAfterReturn:
+                state_ = State::kText;
+                if (b == 0x0D) {
+                    const uint8_t empty_line[2] = {kHardReturn, kHardReturn};
+                    out.put(empty_line, 2);
+                    text_count_ = 0;
+                    indent_state_ = 0;
+                    break;
+                }
+                if (b == 0x20 && indent_state_ != 2) out.put(kHardReturn);
+                text_byte(b, out);
+                break;
+        }
+    }
+}
+
+}  // namespace konva::multimate
