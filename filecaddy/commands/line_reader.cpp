@@ -7,6 +7,8 @@
 
 namespace filecaddy {
 
+LineReader text_reader;
+
 void start_reading(LineReader& reader, int handle, uint32_t limit) {
     reader.handle = handle;
     reader.remaining = limit;

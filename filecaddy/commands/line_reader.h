@@ -24,6 +24,10 @@ struct LineReader {
 
 constexpr uint32_t kWholeFile = 0xFFFFFFFF;
 
+// The reader of the text being viewed or printed (a file of the list or a
+// library member); one command uses it at a time.
+extern LineReader text_reader;
+
 // Starts reading `handle` from its current position.
 void start_reading(LineReader& reader, int handle, uint32_t limit = kWholeFile);
 

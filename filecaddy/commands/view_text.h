@@ -1,0 +1,15 @@
+// view_text.h -- the viewer of the V and W commands, for a file of the list
+// or (in library mode) a library member.
+#pragma once
+
+#include "filecaddy/commands/line_reader.h"
+
+namespace filecaddy {
+
+// Shows the text that `reader` reads: the key help, one page, then a page
+// for Space, a line for any other key, until Esc.  Lines of at most 79
+// bytes, tabs expanded, bit 7 cleared when `wordstar` is set; "End Of File."
+// once the text has ended.  Opens and closes nothing.
+void view_text(LineReader& reader, bool wordstar);
+
+}  // namespace filecaddy
