@@ -117,6 +117,10 @@ void init_console() {
         terminal.saved = tcgetattr(STDIN_FILENO, &terminal.original) == 0;
     }
     install_handlers();
+    // A program that returns from main instead of calling terminate() still
+    // gets its output and its terminal back.
+    static bool exit_handler_installed = false;
+    if (!exit_handler_installed) exit_handler_installed = std::atexit(restore_console) == 0;
     if (terminal.saved && terminal.raw == 0) enter_raw_mode();
     console::init_keyboard();
     console::init_printer();
