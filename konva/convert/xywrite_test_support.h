@@ -1,0 +1,100 @@
+// xywrite_test_support.h -- for the tests of the Xywrite, WordStar 2000 and
+// Multimate byte rules: an output in memory, and a way to feed a source to a
+// machine in pieces, as the block engine would cut it.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace konva::testing {
+
+// Takes what a converter writes, as the engine's output sink does.
+struct MemoryOut {
+    std::string bytes;
+
+    void put(uint8_t b) { bytes.push_back(static_cast<char>(b)); }
+    void put(const uint8_t* p, size_t n) { bytes.append(reinterpret_cast<const char*>(p), n); }
+    bool write_at(uint32_t offset, const void* p, uint32_t n) {
+        if (bytes.size() < offset + n) bytes.resize(offset + n);
+        std::memcpy(bytes.data() + offset, p, n);
+        return true;
+    }
+};
+
+inline const uint8_t* data_of(const std::string& s) {
+    return reinterpret_cast<const uint8_t*>(s.data());
+}
+
+// Feeds `source` to `rules` in the pieces that `cuts` (offsets, ascending)
+// make, into `out`.  A machine whose feed says false (the source's
+// end-of-file mark) is fed nothing more.
+template <class Rules, class Out>
+void feed_pieces(Rules& rules, const std::string& source, const std::vector<size_t>& cuts,
+                 Out& out) {
+    size_t from = 0;
+    std::vector<size_t> ends = cuts;
+    ends.push_back(source.size());
+    for (size_t to : ends) {
+        const uint8_t* p = data_of(source) + from;
+        const uint8_t* e = data_of(source) + to;
+        from = to;
+        if constexpr (std::is_same_v<decltype(rules.feed(p, e, out)), bool>) {
+            if (!rules.feed(p, e, out)) return;
+        } else {
+            rules.feed(p, e, out);
+        }
+    }
+}
+
+// The output of `rules` (a fresh copy from `make`) for `source` fed whole.
+template <class Make>
+std::string convert_whole(Make make, const std::string& source) {
+    auto rules = make();
+    MemoryOut out;
+    feed_pieces(rules, source, {}, out);
+    return out.bytes;
+}
+
+// The cut positions for which the output differs from the whole-source
+// output: every single cut, and the source fed one byte at a time.
+template <class Make>
+std::vector<std::string> outputs_that_differ_when_cut(Make make, const std::string& source) {
+    std::string whole = convert_whole(make, source);
+    std::vector<std::string> failures;
+    for (size_t cut = 1; cut < source.size(); ++cut) {
+        auto rules = make();
+        MemoryOut out;
+        feed_pieces(rules, source, {cut}, out);
+        if (out.bytes != whole) failures.push_back("cut at " + std::to_string(cut));
+    }
+    std::vector<size_t> every;
+    for (size_t cut = 1; cut < source.size(); ++cut)
+        every.push_back(cut);
+    auto rules = make();
+    MemoryOut out;
+    feed_pieces(rules, source, every, out);
+    if (out.bytes != whole) failures.push_back("one byte at a time");
+    return failures;
+}
+
+// Shows bytes as text with the others in hex, for failure messages.
+inline std::string shown(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '<') {
+            s += static_cast<char>(c);
+        } else {
+            s += '<';
+            s += digits[c >> 4];
+            s += digits[c & 15];
+            s += '>';
+        }
+    }
+    return s;
+}
+
+}  // namespace konva::testing
