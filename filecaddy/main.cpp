@@ -1,7 +1,6 @@
-// main.cpp -- filecaddy is not built yet.
-#include <cstdio>
+// main.cpp -- FILECADDY, the directory and file manager.
+#include "filecaddy/core/command_loop.h"
 
-int main() {
-    std::fputs("filecaddy is not built yet.\n", stderr);
-    return 1;
+int main(int argc, char** argv) {
+    filecaddy::run_filecaddy(argc, argv);
 }

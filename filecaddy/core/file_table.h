@@ -97,6 +97,8 @@ void format_entry_line(char* out, int size, const FileEntry& entry, int index);
 // every 23 full lines.
 struct NameListing {
     int printed = 0;  // names printed so far
+    // ESC at a page pause ends the caller's listing (no line feed after it).
+    bool escape_ends_at_pause = false;
 };
 // Prints `name` in the listing.  Returns the key read at a page pause
 // (after this name), or 0 when there was none.

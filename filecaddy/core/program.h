@@ -28,6 +28,8 @@ extern SharedFileSlots file_slots;
 // handles 0 to 4 are never closed.
 void close_command_files();
 
+constexpr int kInvokePathBytes = 256;
+
 struct ProgramState {
     uint8_t current_key = 0;  // the last key of the command loop, upper-cased
     bool library_mode = false;
@@ -36,6 +38,9 @@ struct ProgramState {
     const char* open_library = nullptr;
     bool critical_error_pending = false;
     uint8_t critical_error_code = 0;
+    // The directories the I command searches for a program (from PATH at
+    // start, or set with *).
+    char invoke_path[kInvokePathBytes] = {};
 };
 extern ProgramState program;
 

@@ -1,0 +1,236 @@
+// command_loop.cpp -- start-up, the command loop with its two key tables,
+// the critical-error restart and the help screen.
+#include "filecaddy/core/command_loop.h"
+
+#include <cstring>
+
+#include "filecaddy/commands/commands.h"
+#include "filecaddy/core/console.h"
+#include "filecaddy/core/file_table.h"
+#include "filecaddy/core/program.h"
+#include "filecaddy/core/tagging.h"
+#include "platform/dos.h"
+
+namespace filecaddy {
+namespace {
+
+struct KeyCommand {
+    uint8_t key;
+    void (*run)();
+};
+
+void tag_command() {
+    tag_by_wildcard(static_cast<char>(program.current_key));
+}
+
+// Commands on the list; offered only while it holds an entry.
+constexpr KeyCommand kListCommands[] = {
+    {'A', retag_processed},
+    {'B', step_back},
+    {'D', delete_files},
+    {'F', find_file},
+    {'G', find_file_again},
+    {'H', hunt_file},
+    {'T', tag_command},
+    {'U', tag_command},
+    {'+', tag_command},
+    {'-', tag_command},
+    {'V', [] { view_file(false); }},
+    {'W', [] { view_file(true); }},
+    {'Z', log_to_pointer_directory},
+    {'/', sort_list},
+    {'\\', list_tagged_names},
+    {' ', step_forward},
+    {kCarriageReturn, step_forward},
+};
+
+// Commands on files that a directory at the pointer does not take in
+// SINGLE-FILE mode.
+constexpr KeyCommand kFileCommands[] = {
+    {'C', copy_files},
+    {'E', execute_file},
+    {'P',
+     [] {
+         print_files();
+         // The printing state ends with the command.
+         int handle = file_slots.printer_output;
+         file_slots.printer_output = 0;
+         if (handle >= 5) dos::close(handle);
+     }},
+    {'Q', squeeze_command},
+    {'R', rename_files},
+    {'Y', set_file_attributes},
+};
+
+// Commands that need no list.
+constexpr KeyCommand kProgramCommands[] = {
+    {'I', invoke_program},
+    {'L', log_new_directory},
+    {'M', toggle_mode},
+    {'?', show_help},
+    {'S', show_disk_space},
+    {'*', set_invoke_path},
+    {'.', make_subdirectory},
+    {'=',
+     [] {
+         program.library_mode = true;
+         library_mode_shell();
+         program.library_mode = false;
+     }},
+};
+
+template <size_t N>
+bool dispatch(const KeyCommand (&table)[N], uint8_t key) {
+    for (const KeyCommand& command : table) {
+        if (command.key == key) {
+            command.run();
+            return true;
+        }
+    }
+    return false;
+}
+
+void run_key(uint8_t key) {
+    if (file_table.count > 0 && !dispatch(kListCommands, key)) {
+        bool directory_alone = settings.mode == 'S' && is_directory(entry_at_pointer());
+        if (!directory_alone) dispatch(kFileCommands, key);
+    }
+    dispatch(kProgramCommands, key);
+}
+
+void report_critical_error() {
+    show_alert(critical_error_message(program.critical_error_code));
+    program.critical_error_pending = false;
+    close_command_files();
+}
+
+constexpr const char* kHelpLines[] = {
+    "A -- Retag Files          M -- Mode Change         Z -- Log To Directory at\n",
+    "B -- Backup 1 File        P -- Print File               File Pointer\n",
+    "C -- Copy Files           Q -- S/UNsqueeze file    . -- Make A Subdirectory\n",
+    "D -- Delete Files         R -- Rename File         / -- Sort Files\n",
+    "E -- Execute File         S -- Space On Disk       \\ -- List Tag / Untag Files\n",
+    "F -- Find File            T -- Tag Files           + -- Tag File At Pointer\n",
+    "G -- Find File Again      U -- Untag Files         - -- Untag File At Pointer\n",
+    "H -- Hunt File (Where is) W -- View WordStar File  * -- Set Path For Invoke\n",
+    "I -- Invoke A Program     V -- View File           ' ',CR - Forward 1 File\n",
+    "L -- Log To New Drive/    Y -- Set Attribute       = -- Library Mode\n",
+    "     Directory            X -- EXit FILECADDY      ? -- HELP\n",
+};
+
+// The command line as DOS gives it: one text, split at blanks and tabs.
+constexpr int kMaxArguments = 2;
+constexpr size_t kArgumentBytes = 128;
+
+struct CommandLine {
+    char words[kMaxArguments][kArgumentBytes] = {};
+    int count = 0;
+};
+
+void split_command_line(int argument_count, char** arguments, CommandLine& line) {
+    for (int a = 1; a < argument_count && line.count < kMaxArguments; ++a) {
+        const char* p = arguments[a];
+        while (*p != '\0' && line.count < kMaxArguments) {
+            while (*p == ' ' || *p == '\t')
+                ++p;
+            if (*p == '\0') break;
+            char* word = line.words[line.count++];
+            size_t length = 0;
+            while (*p != '\0' && *p != ' ' && *p != '\t') {
+                if (length + 1 < kArgumentBytes) word[length++] = *p;
+                ++p;
+            }
+            word[length] = '\0';
+        }
+    }
+}
+
+void change_start_directory(char* path) {
+    if (path[0] >= 'a' && path[0] <= 'z') path[0] = static_cast<char>(path[0] - 'a' + 'A');
+    dos::change_directory(path);
+    if (path[1] == ':' && path[0] >= 'A' && path[0] <= 'Z') dos::select_disk(path[0] - 'A');
+}
+
+void set_file_spec(char* pattern) {
+    // expand_wildcard writes at most 13 bytes into its text.
+    expand_wildcard(pattern);
+    std::memcpy(directory.file_spec, pattern, kFileSpecBytes);
+    directory.file_spec[kFileSpecBytes - 1] = '\0';
+}
+
+}  // namespace
+
+void show_banner(bool contribution_lines) {
+    put_text("\n\nFILECADDY 1.8 for The RO&V 6300\n");
+    put_format("%32s\n%43s", "", "");
+    if (contribution_lines) {
+        put_text("\nTell us what works for you and what does not: your comments shape it.");
+        put_text("\nThe README describes every command, key and setting.");
+        put_text("\n\n? -- HELP\n\n");
+    }
+}
+
+void show_help() {
+    show_banner(false);
+    put_text("\n");
+    for (const char* line : kHelpLines)
+        put_text(line);
+    show_list_header();
+}
+
+void command_loop() {
+    for (;;) {
+        try {
+            for (;;) {
+                if (program.critical_error_pending) report_critical_error();
+                show_entry_line();
+                uint8_t key = read_key();
+                program.current_key = key;
+                if (key == 'X') dos::terminate(1);
+                put_char(static_cast<char>(key));
+                run_key(key);
+            }
+        } catch (const CriticalErrorRestart&) {
+            // The command is abandoned; the message comes at the top.
+        }
+    }
+}
+
+void run_filecaddy(int argument_count, char** arguments) {
+    // The fixed areas come first, before anything is shown.
+    if (!allocate_work_area()) {
+        put_text("Not Enough Memory\n");
+        dos::terminate(2);
+    }
+    dos::startup();
+
+    CommandLine line;
+    split_command_line(argument_count, arguments, line);
+    if (line.count >= 1) change_start_directory(line.words[0]);
+    if (line.count >= 2) {
+        set_file_spec(line.words[1]);
+    } else {
+        std::strcpy(directory.file_spec, "*.*");
+    }
+
+    settings.sort_key = 'N';
+    settings.sort_descending = false;
+    settings.mode = 'S';
+    program.critical_error_pending = false;
+    get_env_value("PATH", program.invoke_path, sizeof program.invoke_path);
+    file_slots.printer_output = 0;
+    program.library_mode = false;
+
+    dos::set_break_handler(ignore_break);
+    dos::set_critical_handler(critical_error_restart);
+
+    show_banner(true);
+    try {
+        log_current_directory();
+    } catch (const CriticalErrorRestart&) {
+        // The loop shows the message.
+    }
+    command_loop();
+}
+
+}  // namespace filecaddy

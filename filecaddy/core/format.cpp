@@ -1,0 +1,171 @@
+// format.cpp -- the printf conventions the program's texts use, formatted
+// into a fixed buffer (text that does not fit is cut).
+#include <cstring>
+
+#include "filecaddy/core/console.h"
+
+namespace filecaddy {
+namespace {
+
+struct Output {
+    char* out;
+    size_t size;
+    size_t length = 0;
+
+    void put(char c) {
+        if (length + 1 < size) out[length++] = c;
+    }
+    void repeat(char c, int count) {
+        for (int i = 0; i < count; ++i)
+            put(c);
+    }
+};
+
+struct Spec {
+    bool left = false;
+    bool zero = false;
+    int width = 0;
+    int precision = -1;
+};
+
+// Puts `body` (of `length` characters) in its field; `sign` (0 or '-') goes
+// before zero padding.
+void put_field(Output& output, const Spec& spec, char sign, const char* body, int length) {
+    int shown = length + (sign != 0 ? 1 : 0);
+    int padding = spec.width > shown ? spec.width - shown : 0;
+    if (!spec.left && !spec.zero) output.repeat(' ', padding);
+    if (sign != 0) output.put(sign);
+    if (!spec.left && spec.zero) output.repeat('0', padding);
+    for (int i = 0; i < length; ++i)
+        output.put(body[i]);
+    if (spec.left) output.repeat(' ', padding);
+}
+
+void put_number(Output& output, Spec spec, char sign, unsigned long long value, unsigned base,
+                bool upper) {
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char reversed[24];
+    int count = 0;
+    while (value != 0) {
+        reversed[count++] = digits[value % base];
+        value /= base;
+    }
+    int minimum = spec.precision >= 0 ? spec.precision : 1;
+    if (spec.precision >= 0) spec.zero = false;
+    char body[48];
+    int length = 0;
+    for (int i = count; i < minimum && length < 24; ++i)
+        body[length++] = '0';
+    while (count > 0)
+        body[length++] = reversed[--count];
+    put_field(output, spec, sign, body, length);
+}
+
+int read_number(const char*& format, va_list& arguments) {
+    if (*format == '*') {
+        ++format;
+        return va_arg(arguments, int);
+    }
+    int value = 0;
+    while (*format >= '0' && *format <= '9')
+        value = value * 10 + (*format++ - '0');
+    return value;
+}
+
+}  // namespace
+
+size_t format_text(char* out, size_t size, const char* format, va_list arguments) {
+    Output output{out, size};
+    va_list list;
+    va_copy(list, arguments);
+    while (*format != '\0') {
+        if (*format != '%') {
+            output.put(*format++);
+            continue;
+        }
+        ++format;
+        Spec spec;
+        for (;; ++format) {
+            if (*format == '-') {
+                spec.left = true;
+            } else if (*format == '0') {
+                spec.zero = true;
+            } else if (*format != '+' && *format != ' ' && *format != '#') {
+                break;
+            }
+        }
+        spec.width = read_number(format, list);
+        if (spec.width < 0) {
+            spec.left = true;
+            spec.width = -spec.width;
+        }
+        if (*format == '.') {
+            ++format;
+            spec.precision = read_number(format, list);
+        }
+        if (spec.left) spec.zero = false;
+        int longs = 0;
+        while (*format == 'l' || *format == 'h' || *format == 'z') {
+            if (*format == 'l') ++longs;
+            if (*format == 'z') longs = 2;
+            ++format;
+        }
+        char conversion = *format;
+        if (conversion == '\0') break;
+        ++format;
+        switch (conversion) {
+            case 'd':
+            case 'i': {
+                long long value = longs >= 2   ? va_arg(list, long long)
+                                  : longs == 1 ? va_arg(list, long)
+                                               : va_arg(list, int);
+                unsigned long long magnitude = value < 0
+                                                   ? 0ULL - static_cast<unsigned long long>(value)
+                                                   : static_cast<unsigned long long>(value);
+                put_number(output, spec, value < 0 ? '-' : 0, magnitude, 10, false);
+                break;
+            }
+            case 'u':
+            case 'x':
+            case 'X': {
+                unsigned long long value = longs >= 2   ? va_arg(list, unsigned long long)
+                                           : longs == 1 ? va_arg(list, unsigned long)
+                                                        : va_arg(list, unsigned);
+                put_number(output, spec, 0, value, conversion == 'u' ? 10 : 16, conversion == 'X');
+                break;
+            }
+            case 'c': {
+                char c = static_cast<char>(va_arg(list, int));
+                spec.zero = false;
+                put_field(output, spec, 0, &c, 1);
+                break;
+            }
+            case 's': {
+                const char* text = va_arg(list, const char*);
+                if (text == nullptr) text = "(null)";
+                size_t length = spec.precision >= 0
+                                    ? strnlen(text, static_cast<size_t>(spec.precision))
+                                    : std::strlen(text);
+                spec.zero = false;
+                put_field(output, spec, 0, text, static_cast<int>(length));
+                break;
+            }
+            default:
+                output.put(conversion);
+                break;
+        }
+    }
+    va_end(list);
+    if (size > 0) out[output.length] = '\0';
+    return output.length;
+}
+
+size_t format_to(char* out, size_t size, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    size_t length = format_text(out, size, format, arguments);
+    va_end(arguments);
+    return length;
+}
+
+}  // namespace filecaddy
