@@ -1,0 +1,368 @@
+// End-to-end tests of Menu Two: the real konva program with drive C mapped
+// to a temporary directory, keys on standard input, the screen read from the
+// text frames it writes whenever it waits, and the files on disk.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using test_support::file_exists;
+using test_support::program_path;
+using test_support::read_file;
+using test_support::RunOptions;
+using test_support::RunResult;
+using test_support::TempDir;
+using test_support::write_file;
+
+const std::string kEnd("\0\x4F", 2);  // the End key as DOS gives it
+// From Menu Two's top back out of the program: End, then N at "KONVA another?".
+const std::string kLeave = kEnd + "N";
+const std::string kNotValid = "Not a valid choice. Try again or End to exit.";
+
+using Frame = std::vector<std::string>;  // the 25 rows
+
+std::vector<Frame> frames_of(const std::string& output) {
+    std::vector<Frame> frames(1);
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        const std::string line = output.substr(start, end - start);
+        if (line == "\f") {
+            frames.emplace_back();
+        } else {
+            frames.back().push_back(line);
+        }
+        start = end + 1;
+    }
+    frames.pop_back();  // what follows the last form feed
+    return frames;
+}
+
+// The text at (row, column) of a frame, padded with the blanks the frame cut.
+std::string text_at(const Frame& frame, int row, int column, size_t length) {
+    std::string line = row < static_cast<int>(frame.size()) ? frame[row] : "";
+    line.resize(std::max(line.size(), column + length), ' ');
+    return line.substr(column, length);
+}
+
+// Whether some frame shows `text` at (row, column).
+bool shown_at(const RunResult& run, int row, int column, const std::string& text) {
+    for (const Frame& frame : frames_of(run.output)) {
+        if (text_at(frame, row, column, text.size()) == text) return true;
+    }
+    return false;
+}
+
+class MenuTwo : public testing::Test {
+  protected:
+    // Starts konva and presses Space at the first question of Menu One.
+    RunResult run(const std::string& keys, const std::string& drive_options = "") {
+        RunOptions options;
+        options.environment["DOSDRIVE_C"] = drive_.path() + drive_options;
+        options.environment["DOSCLOCK"] = "fast";
+        return test_support::run_piped(program_path("konva"), " " + keys, options);
+    }
+    std::string file(const std::string& name) { return read_file(drive_ / name); }
+
+    TempDir drive_;
+};
+
+// ---------------------------------------------------------------- operations
+
+struct OperationCase {
+    const char* name;
+    std::string keys;  // from the option to the last answer before processing
+    std::string source;
+    std::string target;
+};
+
+const OperationCase kOperations[] = {
+    {"and", "AIN\rOUT\r0D", "\xff\x0f\xf0", "\x0d\x0d" + std::string(1, '\0')},
+    {"or_lower_case_key", "oIN\rOUT\r0d", "\xff\x0f\xf0", "\xff\x0f\xfd"},
+    {"xor", "XIN\rOUT\r0D", "\xff\x0f\xf0", "\xf2\x02\xfd"},
+    {"not", "NIN\rOUT\r", "\xff\x0f\xf0", std::string(1, '\0') + "\xf0\x0f"},
+    {"rol_1", "LIN\rOUT\r1", "\x81\x81", "\x03\x03"},
+    {"ror_1", "RIN\rOUT\r1", "\x81", "\xc0"},
+    {"rol_4", "LIN\rOUT\r4", "\x12\xab", "\x21\xba"},
+    {"not_empty_source", "NIN\rOUT\r", "", ""},
+    {"replace_hex_crlf_by_lf", "EIN\rOUT\rH0D0A\rNH0A\rN", "a\r\nb\rc\r\n", "a\nb\rc\n"},
+    {"replace_ascii_no_overlap", "EIN\rOUT\rAaa\rNAb\rN", "aaa aaaa", "ba bb"},
+    {"replace_empty_new_deletes", "EIN\rOUT\rA, \rNH\r", "a, b, c", "abc"},
+    {"replace_empty_ascii_new_deletes", "EIN\rOUT\rAx\rNA\r", "xyxx", "y"},
+    {"replace_empty_source", "EIN\rOUT\rAx\rNAy\rN", "", ""},
+    {"hex_entry_restarted_with_backspace", "EIN\rOUT\rH41\b42\rNH43\rN", "ABA", "ACA"},
+    // Scan code 0x52 (Ins) is taken for the character 'R': ROR.
+    {"extended_key_taken_as_its_scan_code", std::string("\0\x52", 2) + "IN\rOUT\r1", "\x81",
+     "\xc0"},
+};
+
+class MenuTwoOperation : public MenuTwo, public testing::WithParamInterface<OperationCase> {};
+
+TEST_P(MenuTwoOperation, WritesTheTargetAndReturnsToTheMenu) {
+    const OperationCase& c = GetParam();
+    write_file(drive_ / "IN", c.source);
+    const RunResult result = run(c.keys + kLeave);
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(file("OUT"), c.target);
+    EXPECT_EQ(file("IN"), c.source);
+    // Done: the menu again, then End leads to the closing question.
+    const std::vector<Frame> frames = frames_of(result.output);
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(text_at(frames[frames.size() - 2], 2, 36, 8), "Menu Two");
+    EXPECT_EQ(text_at(frames.back(), 23, 30, 19), "KONVA another?(Y/N)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, MenuTwoOperation, testing::ValuesIn(kOperations),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MenuTwo, LogicalOperationKeepsLengthOverManyReadUnits) {
+    std::string source;
+    for (int i = 0; i < 19999 * 2 + 5; ++i)
+        source += static_cast<char>(i * 31);
+    write_file(drive_ / "BIG", source);
+    ASSERT_EQ(run("XBIG\rOUT\r5A" + kLeave).exit_code, 0);
+    std::string expected = source;
+    for (char& c : expected)
+        c = static_cast<char>(c ^ 0x5A);
+    EXPECT_EQ(file("OUT"), expected);
+}
+
+TEST_F(MenuTwo, ReplaceFindsPairSplitBetweenReadUnits) {
+    // The carriage return ends the first 19999-byte read, its line feed
+    // starts the second.
+    std::string source(19998, 'x');
+    source += "\r\nend\r\n";
+    write_file(drive_ / "TEXT", source);
+    ASSERT_EQ(run("ETEXT\rOUT\rH0D0A\rNH0A\rN" + kLeave).exit_code, 0);
+    EXPECT_EQ(file("OUT"), std::string(19998, 'x') + "\nend\n");
+}
+
+TEST_F(MenuTwo, MenuTextAndQuestions) {
+    write_file(drive_ / "IN", "a");
+    const RunResult result = run("XIN\rOUT\r" + kEnd.substr(0, 1) + "\r" + kLeave);
+    const std::vector<Frame> frames = frames_of(result.output);
+    ASSERT_FALSE(frames.empty());
+    struct Expect {
+        int row, column;
+        const char* text;
+    };
+    const Expect menu[] = {
+        {1, 37, "KONVA"},
+        {2, 36, "Menu Two"},
+        {4, 28, "Logical and Bit Options"},
+        {6, 22, "[A]ND                [O]R"},
+        {8, 22, "[N]OT                [X]OR"},
+        {10, 22, "RO[L]                RO[R]"},
+        {12, 22, "r[E]place            [?]=Help and Info"},
+        {15, 18, "Press Space Bar to Change Menus or End to Exit"},
+        {17, 0, "What Option: "},
+    };
+    for (const Expect& e : menu) {
+        EXPECT_TRUE(shown_at(result, e.row, e.column, e.text)) << e.text;
+    }
+    EXPECT_TRUE(shown_at(result, 18, 0, "Name of Source file (drive optional): IN"));
+    EXPECT_TRUE(shown_at(result, 19, 0, "Name of target file: OUT"));
+    EXPECT_TRUE(shown_at(result, 21, 0, "XOR what value: "));
+}
+
+// ---------------------------------------------------------------- refusals
+
+struct RefusalCase {
+    const char* name;
+    std::string keys;
+    int row, column;
+    std::string message;
+};
+
+const RefusalCase kRefusals[] = {
+    {"invalid_option", "Z" + kLeave, 20, 16, kNotValid},
+    {"source_missing", "XNONE\rOUT\r\r" + kLeave, 20, 19,
+     "KONVA aborted. Cannot find source file. "},
+    {"target_exists", "XIN\rOLD\r\r" + kLeave, 20, 19,
+     "KONVA aborted. Target file already exists."},
+    {"hex_digit_h", "XIN\rOUT\rH\r" + kLeave, 22, 25, "Not legal hex format"},
+    {"rotation_8", "RIN\rOUT\r8\r" + kLeave, 23, 1,
+     "Value out of range. 1-7 for ROR or ROL.CR for new option or END to leave menu."},
+    {"sequence_file_missing", "EIN\rOUT\rFNONE\r\r\r" + kLeave, 22, 0, "Error reading disk file."},
+    {"sequence_file_32_bytes", "EIN\rOUT\rFS32\r\r\r" + kLeave, 22, 0,
+     "File size too large (max 31 bytes)."},
+    {"sequence_file_count_31", "EIN\rOUT\rFC31\r\r\r" + kLeave, 22, 0,
+     "Byte at offset 0 too large. File not usable."},
+    {"save_into_missing_directory", "EIN\rOUT\rAx\rYNODIR\\X.SEQ\rN" + kLeave, 22, 0,
+     "Error creating file. Try different path."},
+};
+
+class MenuTwoRefusal : public MenuTwo, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(MenuTwoRefusal, ShowsTheMessageWhereItBelongs) {
+    const RefusalCase& c = GetParam();
+    write_file(drive_ / "IN", "abc");
+    write_file(drive_ / "OLD", "kept");
+    write_file(drive_ / "S32", std::string(1, '\x02') + std::string(31, 'a'));
+    write_file(drive_ / "C31",
+               "\x1f"
+               "ab");
+    const RunResult result = run(c.keys);
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_TRUE(shown_at(result, c.row, c.column, c.message)) << result.output;
+    EXPECT_EQ(file("OLD"), "kept");
+    EXPECT_FALSE(file_exists(drive_ / "OUT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, MenuTwoRefusal, testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MenuTwo, HexValueRefusedThenTypedAgain) {
+    write_file(drive_ / "IN", "\xff");
+    // 'g' is refused; the byte then starts from its first digit.
+    ASSERT_EQ(run("AIN\rOUT\rg0F" + kLeave).exit_code, 0);
+    EXPECT_EQ(file("OUT"), "\x0f");
+}
+
+TEST_F(MenuTwo, RotationAskedAgainAfterRefusal) {
+    write_file(drive_ / "IN", "\x01");
+    ASSERT_EQ(run("LIN\rOUT\r093" + kLeave).exit_code, 0);
+    EXPECT_EQ(file("OUT"), "\x08");
+}
+
+// ---------------------------------------------------------------- sequence files
+
+TEST_F(MenuTwo, SavedSequenceIsCountAndBytes) {
+    write_file(drive_ / "IN", "x\r\n");
+    const RunResult result = run("EIN\rOUT\rH0D0A\rYCRLF.SEQ\rAy\rN" + kLeave);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(shown_at(result, 22, 0, "Save byte sequence as a file?(Y/N)"));
+    EXPECT_TRUE(shown_at(result, 22, 0, "As file: CRLF.SEQ"));
+    EXPECT_EQ(file("CRLF.SEQ"), "\x02\r\n");
+    EXPECT_EQ(file("OUT"), "xy");
+}
+
+TEST_F(MenuTwo, SequencesReadFromFiles) {
+    write_file(drive_ / "IN", "one\r\ntwo\r\n");
+    write_file(drive_ / "OLD.SEQ", "\x02\r\n");
+    write_file(drive_ / "NEW.SEQ", "\x03<->");
+    // A refused file first: the name is asked again.
+    write_file(drive_ / "BAD.SEQ", "\x1f");
+    ASSERT_EQ(run("EIN\rOUT\rFBAD.SEQ\rOLD.SEQ\rFNEW.SEQ\r" + kLeave).exit_code, 0);
+    EXPECT_EQ(file("OUT"), "one<->two<->");
+}
+
+TEST_F(MenuTwo, EmptySequenceFromFileCopiesTheSource) {
+    write_file(drive_ / "IN", "unchanged\r\n");
+    write_file(drive_ / "ZERO.SEQ", std::string(1, '\0'));
+    ASSERT_EQ(run("EIN\rOUT\rFZERO.SEQ\rAzz\rN" + kLeave).exit_code, 0);
+    EXPECT_EQ(file("OUT"), "unchanged\r\n");
+}
+
+TEST_F(MenuTwo, SaveNeverWritesOverTheSource) {
+    write_file(drive_ / "IN", "abc");
+    // Saving as the source is refused; the second name is taken.
+    ASSERT_EQ(run("EIN\rOUT\rAb\rYIN\rYB.SEQ\rAB\rN" + kLeave).exit_code, 0);
+    EXPECT_EQ(file("IN"), "abc");
+    EXPECT_EQ(file("B.SEQ"),
+              "\x01"
+              "b");
+    EXPECT_EQ(file("OUT"), "aBc");
+}
+
+// ---------------------------------------------------------------- ways out
+
+TEST_F(MenuTwo, SpaceReturnsToMenuOne) {
+    const RunResult result = run(" " + kEnd + "N");
+    EXPECT_EQ(result.exit_code, 0);
+    const std::vector<Frame> frames = frames_of(result.output);
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(text_at(frames[frames.size() - 2], 2, 36, 8), "Menu One");
+}
+
+TEST_F(MenuTwo, EmptyNamesAndQuestionsLeadOut) {
+    struct WayOut {
+        std::string keys;
+        const char* menu;  // the menu shown before the last frame, or nullptr for End
+    };
+    write_file(drive_ / "IN", "abc");
+    const WayOut ways[] = {
+        {"X\r" + std::string("N"), nullptr},             // empty source name: End
+        {"XIN\r\rN", nullptr},                           // empty target name: End
+        {"RIN\rOUT\r" + kEnd + kEnd + "N", "Menu One"},  // End at the rotation count
+        {"XIN\rOUT\r\r" + kLeave, "Menu Two"},           // Enter at the value: the top
+        {"EIN\rOUT\rH\r" + kLeave, "Menu Two"},          // empty old sequence: the top
+        {"EIN\rOUT\r " + kEnd + "N", "Menu One"},        // Space at the old values
+        {"EIN\rOUT\rAq\r " + kEnd + "N", "Menu One"},    // Space at the save question
+        {"?" + kEnd + kLeave, "Menu Two"},               // the help, left with End: the top
+        {"EIN\rOUT\r?" + kEnd + kLeave, "Menu Two"},     // the help at the old values
+    };
+    for (const WayOut& way : ways) {
+        const RunResult result = run(way.keys);
+        EXPECT_EQ(result.exit_code, 0) << way.keys;
+        const std::vector<Frame> frames = frames_of(result.output);
+        ASSERT_GE(frames.size(), 2u);
+        EXPECT_EQ(text_at(frames.back(), 23, 30, 19), "KONVA another?(Y/N)") << way.keys;
+        if (way.menu != nullptr) {
+            EXPECT_EQ(text_at(frames[frames.size() - 2], 2, 36, 8), way.menu) << way.keys;
+        }
+        EXPECT_FALSE(file_exists(drive_ / "OUT")) << way.keys;
+    }
+}
+
+TEST_F(MenuTwo, RotationEnterReturnsToTheOptionQuestion) {
+    write_file(drive_ / "IN", "\x80");
+    ASSERT_EQ(run("RIN\rOUT\r\rNIN\rOUT\r" + kLeave).exit_code, 0);
+    EXPECT_EQ(file("OUT"), "\x7f");
+}
+
+TEST_F(MenuTwo, FullDiskEndsWithTheWriteFailure) {
+    std::string source(30000, 'a');
+    write_file(drive_ / "IN", source);
+    const struct {
+        const char* name;
+        std::string keys;
+    } cases[] = {{"not", "NIN\rOUT\r"}, {"replace", "EIN\rOUT\rAa\rNAbb\rN"}};
+    for (const auto& c : cases) {
+        const RunResult result = run(c.keys, ",size=40000");
+        EXPECT_EQ(result.exit_code, 0) << c.name;
+        EXPECT_TRUE(shown_at(result, 21, 0,
+                             "KONVA aborted. Cannot write to target file. Disk possibly full."))
+            << c.name;
+        EXPECT_FALSE(file_exists(drive_ / "OUT")) << c.name;
+        EXPECT_EQ(file("IN"), source);
+    }
+}
+
+TEST_F(MenuTwo, SequenceSaveOnFullDiskEndsWithTheWriteFailure) {
+    write_file(drive_ / "IN", std::string(8192, 'a'));
+    const RunResult result = run("EIN\rOUT\rAa\rYA.SEQ\r", ",size=8192");
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(shown_at(result, 22, 0, "Error writing to disk."));
+    EXPECT_TRUE(shown_at(result, 21, 0, "KONVA aborted. Cannot write to target file."));
+    EXPECT_FALSE(file_exists(drive_ / "A.SEQ"));
+}
+
+// ---------------------------------------------------------------- terminal
+
+TEST_F(MenuTwo, XorInAPseudoTerminal) {
+    write_file(drive_ / "IN", "AB");
+    test_support::PtyOptions options;
+    options.environment["DOSDRIVE_C"] = drive_.path();
+    options.environment["DOSCLOCK"] = "fast";
+    const RunResult result =
+        test_support::run_in_pty(program_path("konva"),
+                                 {{"Source file format", " "},
+                                  {"What Option", "x"},
+                                  {"Name of Source file", "IN\r"},
+                                  {"Name of target file", "OUT\r"},
+                                  {"what value", "20"},
+                                  {"", "\x1b[F", 300},  // End, once the menu is back
+                                  {"another?(Y/N)", "n"}},
+                                 options);
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(file("OUT"), "ab");
+}
+
+}  // namespace
