@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,6 +128,12 @@ inline std::string random_bytes(size_t size, uint32_t seed = 7) {
         s[i] = static_cast<char>(x >> 24);
     }
     return s;
+}
+
+// The whole of a host file, "" when it cannot be read.
+inline std::string read_host_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace filecaddy::squeeze::testing

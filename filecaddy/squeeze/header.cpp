@@ -69,7 +69,9 @@ bool plain_output_name(const char* stored, char* out) {
         while (begin > 0 && !is_separator(stored[begin - 1]))
             --begin;
         size_t length = end - begin;
-        if (length < static_cast<size_t>(kStoredNameSize) &&
+        // What stands before a colon names a drive, not a file.
+        bool names_drive = end < total && stored[end] == ':';
+        if (!names_drive && length < static_cast<size_t>(kStoredNameSize) &&
             is_plain_component(stored + begin, length)) {
             std::memcpy(out, stored + begin, length);
             out[length] = '\0';

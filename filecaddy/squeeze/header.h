@@ -43,8 +43,8 @@ HeaderStatus read_header(BlockReader& input, SqueezedHeader& header, DecodeTree&
 
 // Makes the name an output file may be given from a stored name: the stored
 // name is split at drive colons and at both slashes, and the last component
-// that is a plain DOS name is kept (not empty, not made of dots only, no
-// character DOS refuses in names, not a device).  `out` has room for
+// that is a plain DOS name is kept (not a drive, not empty, not made of dots
+// only, no character DOS refuses in names, not a device).  `out` has room for
 // kStoredNameSize bytes.  False, with `out` empty, when no component is plain.
 bool plain_output_name(const char* stored, char* out);
 

@@ -1,0 +1,62 @@
+// era_fixtures_test.cpp -- real squeezed files of the time: they decode to the
+// names and sizes they were made from, with good checksums except the one
+// damaged file, and squeezing the plain bytes again gives the same bytes
+// except the record padding the old squeezers added at the end.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+#include "filecaddy/squeeze/codec_test_support.h"
+
+namespace filecaddy::squeeze {
+namespace {
+
+struct EraCase {
+    const char* file;
+    const char* stored_name;
+    uint32_t plain_size;
+    bool checksum_matches;
+    // The squeezer wrote what ours writes, then this many bytes of padding;
+    // -1 when another squeezer made the file.
+    int padding;
+};
+
+class EraFiles : public ::testing::TestWithParam<EraCase> {};
+
+TEST_P(EraFiles, DecodeAndSqueezeAlike) {
+    const EraCase& c = GetParam();
+    std::string path = std::string(ERA_FIXTURES_DIR) + "/" + c.file;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not here";
+    std::string squeezed = testing::read_host_file(path);
+    testing::Unsqueezed u = testing::unsqueeze_bytes(squeezed);
+    ASSERT_EQ(u.outcome.header, HeaderStatus::kOk);
+    EXPECT_EQ(u.stored_name, c.stored_name);
+    EXPECT_EQ(u.output_name, c.stored_name);
+    EXPECT_EQ(u.outcome.size, c.plain_size);
+    EXPECT_EQ(u.outcome.checksum_matches, c.checksum_matches);
+    EXPECT_TRUE(testing::unsqueeze_bytes(squeezed, true).bytes == u.bytes);
+    if (c.padding < 0) return;
+    std::string again = testing::squeeze_bytes(u.bytes, c.stored_name).bytes;
+    ASSERT_EQ(again.size() + c.padding, squeezed.size());
+    EXPECT_TRUE(squeezed.compare(0, again.size(), again) == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, EraFiles,
+                         ::testing::Values(EraCase{"PWCOMNDS.IQF", "PWCOMNDS.INF", 5760, true, 56},
+                                           EraCase{"CHAIN.DQC", "CHAIN.DOC", 11136, true, 105},
+                                           EraCase{"Z-NEWS.4Q3", "Z-NEWS.403", 20736, true, 61},
+                                           EraCase{"KMD.HQP", "KMD.HLP", 9728, true, -1},
+                                           EraCase{"SENDOUT8.AQM", "SENDOUT8.ASM", 13123, false,
+                                                   -1}),
+                         [](const auto& info) {
+                             std::string name = info.param.file;
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace filecaddy::squeeze
