@@ -1,0 +1,381 @@
+// converters_test.cpp -- the WordStar, ASCII, Sidekick and reduce-spaces
+// converters, run through real files on a temporary drive: the examples of
+// their byte rules, the ends of the source, and every construct cut by the
+// end of a read unit, checked against simple whole-text forms of the rules.
+#include "konva/convert/converters.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "konva/state.h"
+#include "platform/dos.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
+namespace konva {
+namespace {
+
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+constexpr size_t kUnit = 19999;
+
+struct Outcome {
+    ConvertResult result;
+    std::string target;
+    bool handles_closed;
+};
+
+// Converts `source` from C:SOURCE to D:TARGET; `target_drive_options` are
+// the options of drive D (a small size for a full disk).
+Outcome convert(Converter converter, const std::string& source, bool delete_dots = false,
+                const std::string& target_drive_options = "") {
+    TempDir source_drive;
+    TempDir target_drive;
+    setenv("DOSDRIVE_C", source_drive.path().c_str(), 1);
+    setenv("DOSDRIVE_D", (target_drive.path() + target_drive_options).c_str(), 1);
+    dos::startup();
+    write_file(source_drive / "SOURCE", source);
+    state.source_handle = dos::open("C:\\SOURCE", dos::kReadOnlyAccess);
+    state.target_handle = dos::create("D:\\TARGET", 0);
+    EXPECT_GE(state.source_handle, 0);
+    EXPECT_GE(state.target_handle, 0);
+    state.delete_dot_commands = delete_dots;
+    Outcome outcome{converter(), "", false};
+    outcome.handles_closed =
+        dos::close(state.source_handle) < 0 && dos::close(state.target_handle) < 0;
+    outcome.target = read_file(target_drive / "TARGET");
+    unsetenv("DOSDRIVE_C");
+    unsetenv("DOSDRIVE_D");
+    return outcome;
+}
+
+std::string bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values)
+        s += static_cast<char>(v);
+    return s;
+}
+
+// ---- the rules over a whole text: the readable forms the converters are
+// checked against.  Each read unit ends at its first NUL.
+
+std::string as_read(const std::string& source) {
+    std::string text;
+    for (size_t start = 0; start < source.size(); start += kUnit) {
+        std::string unit = source.substr(start, kUnit);
+        text += unit.substr(0, unit.find('\0'));
+    }
+    return text;
+}
+
+std::string reference_wordstar_to_ascii(const std::string& source, bool delete_dots) {
+    std::string text = as_read(source), out;
+    unsigned column = 0;
+    bool line_start = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char b = static_cast<char>(text[i] & 0x7F);
+        if (b == '.' && delete_dots && (column == 0 || line_start)) {
+            while (i < text.size() && (text[i] & 0x7F) != '\n')
+                ++i;
+            line_start = true;
+        } else if (b == '\n') {
+            out += b;
+            line_start = true;
+            column = 0;
+        } else if (b >= 0x20) {
+            out += b;
+            ++column;
+            line_start = false;
+        } else if (b == '\r') {
+            out += b;
+        } else if (b == 0x1F) {
+            out += '-';
+        } else if (b == '\t') {
+            unsigned n = 8 - column % 8;
+            out.append(n, ' ');
+            column += n;
+        }
+    }
+    return out + '\x1A';
+}
+
+std::string reference_wordstar_to_sidekick(const std::string& source) {
+    std::string text = as_read(source), out;
+    unsigned column = 1;
+    for (unsigned char raw : text) {
+        char b = static_cast<char>(raw & 0x7F);
+        if (raw == 0xA0) {
+            out += static_cast<char>(raw);
+        } else if (b == '\r') {
+            out += static_cast<char>(raw);
+            column = 1;
+        } else if (b >= 0x20) {
+            out += b;
+            ++column;
+        } else if (b == '\t') {
+            unsigned n = 8 - column % 8;
+            out.append(n, ' ');
+            column += n;
+        } else {
+            out += b;
+        }
+    }
+    return out + '\x1A';
+}
+
+std::string reference_ascii_to_wordstar(const std::string& source) {
+    std::string text = as_read(source), out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            out += text[i];
+            continue;
+        }
+        bool hard = i + 2 < text.size() && text[i + 2] == '\r';
+        out += hard ? '\r' : '\x8D';
+        if (i + 1 < text.size()) out += text[i + 1];
+        i += 1;
+        if (hard) continue;
+        while (i + 1 < text.size() && text[i + 1] == ' ') {
+            out += '\xA0';
+            ++i;
+        }
+    }
+    return out + '\x1A';
+}
+
+std::string reference_reduce_spaces(const std::string& source) {
+    std::string text = as_read(source), out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ' && i > 0 && text[i - 1] == ' ') continue;
+        out += text[i];
+    }
+    return out;
+}
+
+struct Subject {
+    const char* name;
+    Converter converter;
+    std::string (*reference)(const std::string&, bool);
+    bool delete_dots;
+};
+
+const Subject kSubjects[] = {
+    {"wordstar_to_ascii", wordstar_to_ascii,
+     [](const std::string& s, bool d) { return reference_wordstar_to_ascii(s, d); }, false},
+    {"wordstar_to_ascii_deleting_dots", wordstar_to_ascii,
+     [](const std::string& s, bool d) { return reference_wordstar_to_ascii(s, d); }, true},
+    {"wordstar_to_sidekick", wordstar_to_sidekick,
+     [](const std::string& s, bool) { return reference_wordstar_to_sidekick(s); }, false},
+    {"ascii_to_wordstar", ascii_to_wordstar,
+     [](const std::string& s, bool) { return reference_ascii_to_wordstar(s); }, false},
+    {"reduce_spaces", reduce_spaces,
+     [](const std::string& s, bool) { return reference_reduce_spaces(s); }, false},
+};
+
+// ---- the examples of the rules, byte for byte
+
+struct Example {
+    const char* what;
+    Converter converter;
+    bool delete_dots;
+    std::string source;
+    std::string target;
+};
+
+std::string blanks(int n) {
+    return std::string(static_cast<size_t>(n), ' ');
+}
+
+const Example kExamples[] = {
+    {"soft hyphen, soft return, tab", wordstar_to_ascii, false,
+     bytes({'a', 'b', 0x1F, 0x8D, 0x8A, 'c', 'd', 0x09, 'e'}), "ab-\r\ncd" + blanks(6) + "e\x1A"},
+    {"padding of the last record dropped", wordstar_to_ascii, false,
+     "end\r\n" + std::string(11, '\x1A'), "end\r\n\x1A"},
+    {"formatting bit cleared, print controls dropped", wordstar_to_ascii, false,
+     bytes({0x02, 'B' | 0x80, 0x02, 0xA0, 0x13, 'u', 0x13}), "B u\x1A"},
+    {"dot commands kept", wordstar_to_ascii, false, ".op\r\nText\r\n", ".op\r\nText\r\n\x1A"},
+    {"dot commands deleted with their line ends", wordstar_to_ascii, true,
+     ".op\r\n.pa\r\nText\r\n.he x\r\nEnd", "Text\r\nEnd\x1A"},
+    {"a dot inside a line is text", wordstar_to_ascii, true, "Hello.\tx",
+     "Hello." + blanks(2) + "x\x1A"},
+    {"a dot after tabs is a dot command; the tab blanks stay", wordstar_to_ascii, true,
+     "x\r\n\t.op\r\nA", "x\r\n" + blanks(8) + "A\x1A"},
+    {"a dot with the formatting bit", wordstar_to_ascii, true,
+     bytes({0xAE, 'p', 'a', 0x8D, 0x8A, 'x'}), "x\x1A"},
+    {"padding kept and one more mark", wordstar_to_sidekick, false, "end\r\n\x1A\x1A",
+     "end\r\n\x1A\x1A\x1A"},
+    {"a tab at a line start is 7 blanks", wordstar_to_sidekick, false, "\tX\r\n\tY",
+     blanks(7) + "X\r\n" + blanks(7) + "Y\x1A"},
+    {"soft return and soft space stay, column from 1 after either return", wordstar_to_sidekick,
+     false, bytes({'a', 0xA0, 'b', 0x8D, 0x0A, 'c', 0x09, 0x8D, 0x8A, 0x09}),
+     bytes({'a', 0xA0, 'b', 0x8D, 0x0A, 'c'}) + blanks(6) + bytes({0x8D, 0x0A}) + blanks(7) +
+         "\x1A"},
+    {"print controls pass, bit 7 cleared", wordstar_to_sidekick, false,
+     bytes({0x02, 'b' | 0x80, 0x82}), bytes({0x02, 'b', 0x02, 0x1A})},
+    {"indented line in a paragraph", ascii_to_wordstar, false,
+     bytes({'a', 0x0D, 0x0A, 0x20, 0x20, 'b', 0x0D, 0x0A}),
+     bytes({'a', 0x8D, 0x0A, 0xA0, 0xA0, 'b', 0x8D, 0x0A, 0x1A})},
+    {"empty lines keep the breaks before them hard", ascii_to_wordstar, false, "x\r\n\r\n\r\ny",
+     "x\r\n\r\n\x8D\ny\x1A"},
+    {"blanks inside a line stay", ascii_to_wordstar, false, "a b\r\n", "a b\x8D\n\x1A"},
+    {"runs of blanks", reduce_spaces, false, "a  b   c", "a b c"},
+    {"soft spaces and tabs untouched", reduce_spaces, false,
+     bytes({'a', 0xA0, 0xA0, 0x09, 0x09, 'b'}), bytes({'a', 0xA0, 0xA0, 0x09, 0x09, 'b'})},
+};
+
+class ConverterExamples : public testing::TestWithParam<Example> {};
+
+TEST_P(ConverterExamples, GiveTheirTargetByteForByte) {
+    const Example& e = GetParam();
+    Outcome outcome = convert(e.converter, e.source, e.delete_dots);
+    EXPECT_EQ(outcome.result, ConvertResult::kDone);
+    EXPECT_EQ(outcome.target, e.target) << e.what;
+    EXPECT_TRUE(outcome.handles_closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteRules, ConverterExamples, testing::ValuesIn(kExamples));
+
+TEST(WordstarToAsciiOption, IsClearedWhenTheConversionEnds) {
+    convert(wordstar_to_ascii, ".op\r\n", true);
+    EXPECT_FALSE(state.delete_dot_commands);
+}
+
+TEST(WordstarToAsciiOption, EveryConversionStartsAfresh) {
+    // A dot-command line left open by one conversion does not reach into
+    // the next, nor does its column.
+    convert(wordstar_to_ascii, "ab\t.unterminated", true);
+    EXPECT_EQ(convert(wordstar_to_ascii, "x\tz", true).target, "x" + blanks(7) + "z\x1A");
+}
+
+// ---- the ends of the source
+
+class ConverterEnds : public testing::TestWithParam<Subject> {};
+
+TEST_P(ConverterEnds, FollowTheEndRuleOfTheConverter) {
+    const Subject& s = GetParam();
+    bool marks = s.converter != reduce_spaces;
+    struct End {
+        const char* what;
+        std::string source;
+    };
+    const End ends[] = {
+        {"empty source", ""},
+        {"exactly one read unit", std::string(kUnit - 2, 'a') + "\r\n"},
+        {"exactly two read units", std::string(2 * kUnit, 'b')},
+        {"one byte more than a unit", std::string(kUnit, 'c') + "d"},
+        {"a short last unit", std::string(kUnit + 10, 'e')},
+    };
+    for (const End& end : ends) {
+        Outcome outcome = convert(s.converter, end.source, s.delete_dots);
+        EXPECT_EQ(outcome.result, ConvertResult::kDone) << end.what;
+        EXPECT_EQ(outcome.target, s.reference(end.source, s.delete_dots)) << end.what;
+        EXPECT_EQ(
+            !outcome.target.empty() && outcome.target.back() == '\x1A' &&
+                (outcome.target.size() < 2 || outcome.target[outcome.target.size() - 2] != '\x1A'),
+            marks)
+            << end.what << ": a single end-of-file mark, or none for reduce spaces";
+        EXPECT_TRUE(outcome.handles_closed) << end.what;
+    }
+    EXPECT_EQ(convert(s.converter, "", s.delete_dots).target, marks ? "\x1A" : "");
+}
+
+TEST_P(ConverterEnds, ANulEndsItsReadUnitOnly) {
+    const Subject& s = GetParam();
+    std::string source =
+        "first\r\n\tpart  " + std::string(1, '\0') + "skipped " + std::string(kUnit, 'z');
+    source.replace(kUnit - 3, 3, "\r\n.");  // the second unit starts inside a line
+    source += "\r\n  last";
+    std::string target = convert(s.converter, source, s.delete_dots).target;
+    EXPECT_EQ(target, s.reference(source, s.delete_dots));
+    EXPECT_EQ(target.find("skipped"), std::string::npos);
+}
+
+TEST_P(ConverterEnds, AFullDiskIsAFailedWriteWithBothFilesClosed) {
+    const Subject& s = GetParam();
+    Outcome outcome = convert(s.converter, std::string(3 * kUnit, 'w'), s.delete_dots, ",size=8K");
+    EXPECT_EQ(outcome.result, ConvertResult::kWriteFailed);
+    EXPECT_TRUE(outcome.handles_closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Converters, ConverterEnds, testing::ValuesIn(kSubjects),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- constructs cut by the end of a read unit
+
+// Each construct is placed so that the end of the first read unit falls
+// before each of its bytes in turn and just after it; the target must be
+// that of the same text read in one piece.
+struct Construct {
+    const char* what;
+    std::string bytes;
+};
+
+const Construct kConstructs[] = {
+    {"dot-command line", "\r\n.op 3\r\n.pa\r\nText"},
+    {"dot command after tabs", "\r\n\t\t.he\r\nX"},
+    {"soft return pair", bytes({'w', 0x8D, 0x8A, 'x'})},
+    {"tab after counted columns", "abc\tdef\t"},
+    {"run of blanks", "a      b"},
+    {"line break look-ahead, soft", "end\r\n   indented"},
+    {"line break look-ahead, hard", "end\r\n\r\n\r\nnext"},
+    {"soft hyphen and controls", bytes({'x', 0x1F, 0x02, 0x8D, 0x0A, 0xA0, 0xA0, 'y'})},
+};
+
+class BlockBoundary : public testing::TestWithParam<Subject> {};
+
+TEST_P(BlockBoundary, ConstructsContinueInTheNextUnit) {
+    const Subject& s = GetParam();
+    // A filler of short lines, so that the column at the construct is not 0.
+    std::string filler;
+    while (filler.size() < kUnit)
+        filler += "line of text\r\n";
+    for (const Construct& construct : kConstructs) {
+        for (size_t before = 0; before <= construct.bytes.size(); ++before) {
+            // The first unit ends `before` bytes into the construct.
+            std::string source = filler.substr(0, kUnit - before) + construct.bytes + "\r\n";
+            Outcome outcome = convert(s.converter, source, s.delete_dots);
+            ASSERT_EQ(outcome.target, s.reference(source, s.delete_dots))
+                << construct.what << ", cut " << before << " bytes before its start";
+        }
+    }
+}
+
+TEST_P(BlockBoundary, MixedTextMatchesTheWholeTextRules) {
+    const Subject& s = GetParam();
+    const std::string alphabet =
+        bytes({'a',  'b',  ' ',  ' ',  ' ',  '.',  '.',  '\r', '\n', '\r',
+               '\n', 0x09, 0x8D, 0x8A, 0xA0, 0x1F, 0x02, 0x13, 0xE1, 0x1A});
+    std::mt19937 random(7);
+    for (int round = 0; round < 6; ++round) {
+        std::string source(3 * kUnit + 777, ' ');
+        for (char& c : source)
+            c = alphabet[random() % alphabet.size()];
+        if (round % 2 == 1) source[random() % source.size()] = '\0';
+        ASSERT_EQ(convert(s.converter, source, s.delete_dots).target,
+                  s.reference(source, s.delete_dots))
+            << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Converters, BlockBoundary, testing::ValuesIn(kSubjects),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OutputBlock, AUnitOfTabsIsWrittenOutEarlyAndWhole) {
+    // One unit of tabs gives eight times its size: more than the output
+    // block holds, so it is written out early; the target is unchanged.
+    std::string source(kUnit, '\t');
+    Outcome outcome = convert(wordstar_to_ascii, source);
+    EXPECT_EQ(outcome.result, ConvertResult::kDone);
+    EXPECT_EQ(outcome.target, std::string(8 * kUnit, ' ') + "\x1A");
+    outcome = convert(wordstar_to_sidekick, source);
+    EXPECT_EQ(outcome.target, reference_wordstar_to_sidekick(source));
+}
+
+}  // namespace
+}  // namespace konva
