@@ -218,6 +218,34 @@ TEST(Replace, FullDiskEndsWithAMessageAndTheBatchFileUntouched) {
     EXPECT_FALSE(file_exists(drive / "ECHOTEMP.$$$"));
 }
 
+TEST(Replace, AReadOnlyBatchFileIsLeftAsItWas) {
+    TempDir drive;
+    write_file(drive / "KEEP.BAT", "echo\r\n");
+    chmod((drive / "KEEP.BAT").c_str(), 0444);
+    auto result = run_blanker("keep\ry\r", drive.path());
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(result.output, HasSubstr("Cannot replace the batch file - keep.bat is unchanged"));
+    EXPECT_EQ(read_file(drive / "KEEP.BAT"), "echo\r\n");
+    EXPECT_FALSE(file_exists(drive / "ECHOTEMP.$$$"));
+}
+
+// In a real terminal: raw keys, the bell and the lines as a user sees them.
+TEST(Terminal, ASessionInAPseudoTerminal) {
+    TempDir drive;
+    write_file(drive / "TEST.BAT", "@echo off\r\necho\r\n");
+    test_support::PtyOptions options;
+    options.environment["DOSDRIVE_C"] = drive.path();
+    auto result = test_support::run_in_pty(
+        test_support::program_path("blanker"),
+        {{"batch file: ", "test\r"}, {"[y,n]: ", "q"}, {"\a", "y"}, {"ENTER to quit...", "\r"}},
+        options);
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("=  BLANKER(b) version 1.02               =\r\n"));
+    EXPECT_THAT(result.output, HasSubstr("[y,n]: \aY\r\n"));
+    EXPECT_THAT(result.output, HasSubstr("No filename - returning to DOS\r\n"));
+    EXPECT_EQ(read_file(drive / "TEST.BAT"), std::string("@echo off\r\nECHO \0\r\n", 19));
+}
+
 struct ReadOnlyCase {
     const char* name;
     std::string keys;  // answers to "Abort, Retry, Fail?"
