@@ -101,6 +101,7 @@ void choose_current_drive() {
     file_system.current_drive = -1;
     char cwd[4096];
     size_t best_depth = 0;
+    std::vector<std::string> best_parts;
     if (getcwd(cwd, sizeof cwd) != nullptr) {
         std::string here(cwd);
         for (int d = 0; d < kDriveCount; ++d) {
@@ -116,11 +117,14 @@ void choose_current_drive() {
             if (file_system.current_drive < 0 || real_root.size() + 1 > best_depth) {
                 best_depth = real_root.size() + 1;
                 file_system.current_drive = d;
-                drive.current = parts;
+                best_parts = parts;
             }
         }
     }
-    if (file_system.current_drive >= 0) return;
+    if (file_system.current_drive >= 0) {
+        file_system.drives[file_system.current_drive].current = best_parts;
+        return;
+    }
     for (int d = 0; d < kDriveCount; ++d) {
         if (file_system.drives[d].mapped) {
             file_system.current_drive = d;
