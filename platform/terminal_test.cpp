@@ -3,11 +3,13 @@
 // the pseudo-terminal, which shares them with the program's side.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <string>
 
 #include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -67,6 +69,24 @@ TEST(Terminal, RestoredAfterACrash) {
     EXPECT_EQ(session.wait_exit(), 128 + SIGSEGV);
     EXPECT_TRUE(is_cooked(session.master_fd));
     EXPECT_NE(session.output.find("crashing"), std::string::npos);
+}
+
+TEST(Terminal, NormalForAChildProgramAndRawAgainAfterwards) {
+    test_support::TempDir drive;
+    test_support::write_file(drive / "MODES.SH",
+                             "#!/bin/sh\n"
+                             "case \"$(stty -a)\" in *-icanon*) echo CHILD raw;; *) echo CHILD "
+                             "cooked;; esac\nexit 5\n");
+    chmod((drive / "MODES.SH").c_str(), 0755);
+    test_support::PtyOptions options;
+    options.arguments = {"exec", "C:\\MODES.SH", ""};
+    options.environment["DOSDRIVE_C"] = drive.path();
+    auto session = test_support::start_in_pty(test_support::program_path("console_probe"), options);
+    EXPECT_EQ(session.wait_exit(), 0);
+    EXPECT_NE(session.output.find("CHILD cooked"), std::string::npos) << session.output;
+    EXPECT_NE(session.output.find("EXEC 0 RETURN 5\r\nMODES raw"), std::string::npos)
+        << session.output;
+    EXPECT_TRUE(is_cooked(session.master_fd));
 }
 
 TEST(Terminal, CtrlCTypedIsAKeyAndNeverStopsTheProgram) {

@@ -8,6 +8,8 @@
 //   console_probe glyphs    writes the bytes of the command line's hex string
 //   console_probe line N    reads a line with buffered input (capacity N)
 //   console_probe peek      a read, key_waiting and direct_console_input, a read
+//   console_probe exec P T  runs the DOS program P with the tail T, then
+//                           shows its return code and the terminal's modes
 //   console_probe crash     ends with a segmentation fault
 #include <signal.h>
 #include <termios.h>
@@ -100,6 +102,13 @@ int main(int argc, char** argv) {
         say("DIRECT " + std::to_string(dos::direct_console_input()) + "\r\n");
         say("READ " + hex(dos::read_key_raw(), 2) + "\r\n");
         say("not reached\r\n");
+        dos::terminate(0);
+    }
+    if (command == "exec" && argc > 3) {
+        int result = dos::exec(argv[2], argv[3]);
+        say("EXEC " + std::to_string(result) + " RETURN " + std::to_string(dos::get_return_code()) +
+            "\r\n");
+        show_modes();
         dos::terminate(0);
     }
     if (command == "crash") {
