@@ -133,68 +133,46 @@ bool write_header(const EncoderState& s, const char* name, BlockWriter& out) {
     return true;
 }
 
+// Four packed bytes into the output, the lowest first.
+bool put_four(BlockWriter& out, uint32_t bytes) {
+    if (out.length + 4 <= kBlockSize) {
+        for (int i = 0; i < 4; ++i)
+            out.buffer[out.length + i] = static_cast<uint8_t>(bytes >> (8 * i));
+        out.length += 4;
+        return true;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (!out.put(static_cast<uint8_t>(bytes >> (8 * i)))) return false;
+    }
+    return true;
+}
+
 // The coding pass: the codes of the repeat-coded input, end symbol included,
 // packed from the lowest bit of each byte up; the last byte is padded with
-// zero bits.
-bool pack_codes(EncoderState& s, BlockReader& input, BlockWriter& out) {
-    s.repeat.reset();
+// zero bits.  False when a write failed.
+bool pack_codes(const EncoderState& s, BlockReader& input, BlockWriter& out) {
     uint64_t pending = 0;
     int pending_bits = 0;
-    while (true) {
-        int symbol = s.repeat.next(input);
-        pending |= uint64_t{s.code[symbol]} << pending_bits;
-        pending_bits += s.code_length[symbol];
-        while (pending_bits >= 8) {
-            if (!out.put(static_cast<uint8_t>(pending))) return false;
-            pending >>= 8;
-            pending_bits -= 8;
-        }
-        if (symbol == kEndSymbol) break;
+    bool written = true;
+    repeat_code(
+        input, [&](int symbol) __attribute__((always_inline)) {
+            pending |= uint64_t{s.code[symbol]} << pending_bits;
+            pending_bits += s.code_length[symbol];
+            if (pending_bits >= 32) {
+                written = put_four(out, static_cast<uint32_t>(pending));
+                pending >>= 32;
+                pending_bits -= 32;
+            }
+            return written;
+        });
+    for (; written && pending_bits > 0; pending_bits -= 8) {
+        written = out.put(static_cast<uint8_t>(pending));
+        pending >>= 8;
     }
-    return pending_bits == 0 || out.put(static_cast<uint8_t>(pending));
+    return written;
 }
 
 }  // namespace
-
-int RepeatCoder::next(BlockReader& input) {
-    switch (state) {
-        case State::kStart:
-            state = State::kCharSent;
-            last = input.next();
-            if (last < 0) last = kEndSymbol;
-            return last;
-        case State::kCharSent: {
-            if (last == kRepeatMarker) {
-                state = State::kStart;
-                return 0;
-            }
-            if (last == kEndSymbol) return kEndSymbol;
-            run_count = 1;
-            int byte;
-            while ((byte = input.next()) == last && run_count < 255)
-                ++run_count;
-            new_byte = byte < 0 ? kEndSymbol : byte;
-            if (run_count == 1) {
-                last = new_byte;
-                return last;
-            }
-            if (run_count == 2) {
-                state = State::kSendNew;
-                return last;
-            }
-            state = State::kSendCount;
-            return kRepeatMarker;
-        }
-        case State::kSendCount:
-            state = State::kSendNew;
-            return run_count;
-        case State::kSendNew:
-            state = State::kCharSent;
-            last = new_byte;
-            return last;
-    }
-    return kEndSymbol;
-}
 
 void count_symbols(EncoderState& s, ByteInput& input, uint8_t* block) {
     for (TreeNode& n : s.node)
@@ -202,11 +180,16 @@ void count_symbols(EncoderState& s, ByteInput& input, uint8_t* block) {
     SummingInput summing(input);
     BlockReader reader;
     reader.start(summing, block);
-    s.repeat.reset();
-    while (true) {
-        int symbol = s.repeat.next(reader);
-        if (s.node[symbol].weight != kMaxWeight) ++s.node[symbol].weight;
-        if (symbol == kEndSymbol) break;
+    // Counted in full and cut to 65535 afterwards, which is the same as
+    // stopping each count there.
+    uint32_t counts[kSymbolCount] = {};
+    repeat_code(
+        reader, [&counts](int symbol) __attribute__((always_inline)) {
+            ++counts[symbol];
+            return true;
+        });
+    for (int i = 0; i < kSymbolCount; ++i) {
+        s.node[i].weight = static_cast<uint16_t>(counts[i] < kMaxWeight ? counts[i] : kMaxWeight);
     }
     s.checksum = summing.sum();
 }

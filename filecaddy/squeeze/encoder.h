@@ -20,20 +20,58 @@ struct TreeNode {
     int16_t second;
 };
 
-// The repeat coder turns input bytes into symbols: a byte stands for itself,
-// every 0x90 becomes 0x90 0, and a byte repeated 3 to 255 times in a row
-// becomes the byte, 0x90 and the count.
-struct RepeatCoder {
-    enum class State : uint8_t { kStart, kCharSent, kSendCount, kSendNew };
-    State state = State::kStart;
-    int last = 0;       // last byte sent, or kEndSymbol
-    int new_byte = 0;   // the byte that ended the current run
-    int run_count = 0;  // length of the current run
-
-    void reset() { state = State::kStart; }
-    // The next symbol, kEndSymbol once the input has ended.
-    int next(BlockReader& input);
-};
+// The repeat coding: hands each symbol of the repeat-coded input to `emit`
+// and the end symbol last, or stops early when `emit` returns false.  A byte
+// stands for itself; every 0x90 becomes 0x90 0 and never joins a run; a byte
+// that occurs 3 to 255 times in a row becomes the byte, 0x90 and the count
+// (twice in a row it is sent twice); a longer run is cut after 255.
+template <class Emit>
+void repeat_code(BlockReader& input, Emit&& emit) {
+    const uint8_t* p = input.buffer + input.position;
+    const uint8_t* end = input.buffer + input.length;
+    auto next = [&]() -> int {
+        if (p == end) {
+            if (!input.refill()) return -1;
+            p = input.buffer;
+            end = p + input.length;
+        }
+        return *p++;
+    };
+    int last = next();
+    if (last < 0) {
+        emit(kEndSymbol);
+        return;
+    }
+    if (!emit(last)) return;
+    while (true) {
+        // `last` has just been sent.
+        if (last == kRepeatMarker) {
+            if (!emit(0)) return;
+            last = next();
+            if (last < 0) {
+                emit(kEndSymbol);
+                return;
+            }
+            if (!emit(last)) return;
+            continue;
+        }
+        int count = 1;
+        int byte;
+        while ((byte = next()) == last && count < 255)
+            ++count;
+        if (count == 2) {
+            if (!emit(last)) return;
+        } else if (count >= 3) {
+            if (!emit(kRepeatMarker) || !emit(count)) return;
+        }
+        if (byte < 0) {
+            emit(kEndSymbol);
+            return;
+        }
+        if (!emit(byte)) return;
+        last = byte;
+    }
+}
 
 struct EncoderState {
     TreeNode node[kNodeCount];
@@ -45,7 +83,6 @@ struct EncoderState {
     // Where the code walk keeps the branches of the path it is on.
     uint16_t path;
     uint16_t checksum;
-    RepeatCoder repeat;
 };
 
 // The progress texts ("Scanning, " ...), or nullptr for none.

@@ -60,12 +60,11 @@ std::vector<int> symbols_of(const std::string& plain) {
     MemoryInput input(plain);
     BlockReader reader;
     reader.start(input, testing::test_buffers().input);
-    RepeatCoder coder;
     std::vector<int> symbols;
-    for (int i = 0; i < 100000; ++i) {
-        symbols.push_back(coder.next(reader));
-        if (symbols.back() == kEndSymbol) break;
-    }
+    repeat_code(reader, [&symbols](int symbol) {
+        symbols.push_back(symbol);
+        return true;
+    });
     return symbols;
 }
 
