@@ -3,6 +3,7 @@
 #include "filecaddy/core/command_loop.h"
 
 #include <cstring>
+#include <new>
 
 #include "filecaddy/commands/commands.h"
 #include "filecaddy/core/console.h"
@@ -196,12 +197,9 @@ void command_loop() {
     }
 }
 
-void run_filecaddy(int argument_count, char** arguments) {
-    // The fixed areas come first, before anything is shown.
-    if (!allocate_work_area()) {
-        put_text("Not Enough Memory\n");
-        dos::terminate(2);
-    }
+namespace {
+
+void start_up(int argument_count, char** arguments) {
     dos::startup();
 
     CommandLine line;
@@ -230,7 +228,26 @@ void run_filecaddy(int argument_count, char** arguments) {
     } catch (const CriticalErrorRestart&) {
         // The loop shows the message.
     }
-    command_loop();
+}
+
+[[noreturn]] void not_enough_memory() {
+    put_text("Not Enough Memory\n");
+    dos::terminate(2);
+}
+
+}  // namespace
+
+void run_filecaddy(int argument_count, char** arguments) {
+    // The fixed areas come first, before anything is shown.
+    if (!allocate_work_area()) not_enough_memory();
+    // Memory the DOS layer needs and cannot get ends the program the same
+    // orderly way rather than aborting it.
+    try {
+        start_up(argument_count, arguments);
+        command_loop();
+    } catch (const std::bad_alloc&) {
+        not_enough_memory();
+    }
 }
 
 }  // namespace filecaddy
