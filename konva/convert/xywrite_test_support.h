@@ -59,19 +59,21 @@ std::string convert_whole(Make make, const std::string& source) {
 }
 
 // The cut positions for which the output differs from the whole-source
-// output: every single cut, and the source fed one byte at a time.
+// output: every single cut from `first_cut` on, and the source fed one byte
+// at a time from there.
 template <class Make>
-std::vector<std::string> outputs_that_differ_when_cut(Make make, const std::string& source) {
+std::vector<std::string> outputs_that_differ_when_cut(Make make, const std::string& source,
+                                                      size_t first_cut = 1) {
     std::string whole = convert_whole(make, source);
     std::vector<std::string> failures;
-    for (size_t cut = 1; cut < source.size(); ++cut) {
+    for (size_t cut = first_cut; cut < source.size(); ++cut) {
         auto rules = make();
         MemoryOut out;
         feed_pieces(rules, source, {cut}, out);
         if (out.bytes != whole) failures.push_back("cut at " + std::to_string(cut));
     }
     std::vector<size_t> every;
-    for (size_t cut = 1; cut < source.size(); ++cut)
+    for (size_t cut = first_cut; cut < source.size(); ++cut)
         every.push_back(cut);
     auto rules = make();
     MemoryOut out;
