@@ -56,16 +56,19 @@ ByteOperation make_byte_operation(ByteOp op, uint8_t operand) {
 }
 
 void apply_byte_operation(const ByteOperation& op, uint8_t* data, size_t count) {
+    // Four 64-bit words a step, as one vector: every step is the same few
+    // shifts and masks, so a block goes at the speed of the memory.
+    using Words = uint64_t __attribute__((vector_size(32)));
     const unsigned s = op.rotate_left;
-    const uint64_t high = op.rotated_high, low = op.rotated_low;
-    const uint64_t keep = op.keep, set = op.set, flip = op.flip;
+    const Words high = Words{} + op.rotated_high, low = Words{} + op.rotated_low;
+    const Words keep = Words{} + op.keep, set = Words{} + op.set, flip = Words{} + op.flip;
     size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, data + i, 8);
+    for (; i + sizeof(Words) <= count; i += sizeof(Words)) {
+        Words w;
+        std::memcpy(&w, data + i, sizeof w);
         w = ((w << s) & high) | ((w >> (8 - s)) & low);
         w = ((w & keep) | set) ^ flip;
-        std::memcpy(data + i, &w, 8);
+        std::memcpy(data + i, &w, sizeof w);
     }
     for (; i < count; ++i)
         data[i] = op.table[data[i]];
@@ -74,7 +77,6 @@ void apply_byte_operation(const ByteOperation& op, uint8_t* data, size_t count) 
 StreamResult run_byte_operation(const ByteOperation& operation, const ByteSource& source,
                                 const ByteSink& sink, uint8_t* block, uint32_t unit) {
     for (;;) {
-        std::memset(block, 0, unit);
         const int32_t got = source.read(source.context, block, unit);
         if (got <= 0) return StreamResult::kDone;
         apply_byte_operation(operation, block, static_cast<size_t>(got));

@@ -48,9 +48,15 @@ struct ByteSink {
 
 enum class StreamResult { kDone, kWriteFailed };
 
+// The read unit of the byte operations.  The target is the same for any
+// unit, so they read far more than the converters' 19999 bytes at a time:
+// on the host every DOS call is a system call, and with units of 20 KB the
+// calls, not the bytes, would set the pace.
+constexpr uint32_t kByteOperationUnitBytes = 256 * 1024;
+
 // Reads the source in units of up to `unit` bytes into `block` (at least
-// `unit` bytes long, cleared before each read), applies `operation` and
-// writes each unit with one write, until a read returns nothing.
+// `unit` bytes long), applies `operation` to the bytes read and writes each
+// unit with one write, until a read returns nothing.
 StreamResult run_byte_operation(const ByteOperation& operation, const ByteSource& source,
                                 const ByteSink& sink, uint8_t* block, uint32_t unit);
 

@@ -39,9 +39,9 @@ class ByteOpExamples : public testing::TestWithParam<OpCase> {};
 
 TEST_P(ByteOpExamples, MapsEveryByte) {
     const OpCase& c = GetParam();
-    // Long enough for the word-wide loop: the example repeated, one byte over.
+    // Long enough for the word-wide loop and a tail: the example repeated.
     Bytes data, expected;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 12; ++i) {
         data.insert(data.end(), c.input.begin(), c.input.end());
         expected.insert(expected.end(), c.expected.begin(), c.expected.end());
     }

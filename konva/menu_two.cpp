@@ -113,6 +113,12 @@ struct MenuTwoState {
 
 MenuTwoState menu;
 
+// The block of the byte operations, larger than the converters' input block.
+struct OperationBlock {
+    alignas(4096) uint8_t bytes[kByteOperationUnitBytes];
+};
+OperationBlock operation_block;
+
 void show_message(int row, int column, const char* text) {
     write_at(row, column, text);
     pause_seconds(kMessageSeconds);
@@ -372,7 +378,7 @@ Flow process() {
                              blocks.input, kReadUnitBytes);
     } else {
         result = run_byte_operation(make_byte_operation(menu.option->op, menu.operand), source,
-                                    sink, blocks.input, kReadUnitBytes);
+                                    sink, operation_block.bytes, kByteOperationUnitBytes);
     }
     dos::close(state.source_handle);
     dos::close(state.target_handle);
