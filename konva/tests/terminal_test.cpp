@@ -1,0 +1,134 @@
+// terminal_test.cpp -- KONVA in a real pseudo-terminal, its output read
+// back through a terminal emulator: the screen a user sees, its glyphs and
+// colours, the keys of the terminal, and the user's screen at the end.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <memory>
+#include <string>
+
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
+namespace konva {
+namespace {
+
+using test_support::PtyOptions;
+using test_support::TempDir;
+
+// The screen that a terminal shows after all of `output`.
+class Terminal {
+  public:
+    explicit Terminal(const std::string& output) : vt_(vterm_new(25, 80), vterm_free) {
+        vterm_set_utf8(vt_.get(), 1);
+        screen_ = vterm_obtain_screen(vt_.get());
+        vterm_screen_enable_altscreen(screen_, 1);
+        vterm_screen_reset(screen_, 1);
+        vterm_input_write(vt_.get(), output.data(), output.size());
+    }
+
+    VTermScreenCell cell(int row, int column) const {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+        return cell;
+    }
+    // The characters of a row as UTF-8, trailing blanks cut.
+    std::string row(int r) const {
+        std::string text;
+        for (int c = 0; c < 80; ++c) {
+            uint32_t ch = cell(r, c).chars[0];
+            if (ch == 0) ch = ' ';
+            if (ch < 0x80) {
+                text += static_cast<char>(ch);
+            } else if (ch < 0x800) {
+                text += static_cast<char>(0xC0 | (ch >> 6));
+                text += static_cast<char>(0x80 | (ch & 0x3F));
+            } else {
+                text += static_cast<char>(0xE0 | (ch >> 12));
+                text += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+                text += static_cast<char>(0x80 | (ch & 0x3F));
+            }
+        }
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    bool shows(int r, int column, const std::string& text) const {
+        std::string line = row(r);
+        line.resize(200, ' ');
+        // Columns count characters; the texts checked here are ASCII up to `column`.
+        return line.compare(static_cast<size_t>(column), text.size(), text) == 0;
+    }
+
+  private:
+    std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
+    VTermScreen* screen_ = nullptr;
+};
+
+PtyOptions konva_options(const TempDir& drive, const std::string& video = "",
+                         bool fast_clock = false) {
+    PtyOptions options;
+    options.environment = {{"DOSDRIVE_C", drive.path()}, {"LANG", "C.UTF-8"}};
+    if (fast_clock) options.environment["DOSCLOCK"] = "fast";
+    if (!video.empty()) options.environment["DOSVIDEO"] = video;
+    options.term = "xterm";
+    return options;
+}
+
+TEST(KonvaTerminal, DrawsMenuOneAndEndAsksAnother) {
+    TempDir drive;
+    auto session =
+        test_support::start_in_pty(test_support::program_path("konva"), konva_options(drive));
+    ASSERT_TRUE(session.wait_for("Version 2.12"));
+    Terminal banner(session.output);
+    EXPECT_TRUE(banner.shows(2, 35, "Version 2.12"));
+    std::string rule;
+    for (int i = 0; i < 30; ++i)
+        rule += "\u2550";  // the double rule of code page 437 0xCD
+    EXPECT_EQ(banner.row(6), std::string(25, ' ') + rule);
+
+    ASSERT_TRUE(session.wait_for("Source file format"));
+    Terminal menu(session.output);
+    EXPECT_TRUE(menu.shows(1, 37, "KONVA"));
+    EXPECT_TRUE(menu.shows(2, 36, "Menu One"));
+    EXPECT_TRUE(menu.shows(6, 22, "[W]ordstar           [S]idekick"));
+    EXPECT_TRUE(menu.shows(14, 18, "Press Space Bar To Change Menus or End to Exit"));
+    EXPECT_TRUE(menu.shows(16, 0, "Source file format (or option):"));
+
+    session.type("\x1b[F");  // End, as an xterm sends it
+    ASSERT_TRUE(session.wait_for("KONVA another?(Y/N)"));
+    Terminal asked(session.output);
+    EXPECT_TRUE(asked.shows(23, 30, "KONVA another?(Y/N)"));
+    EXPECT_TRUE(asked.shows(2, 36, "Menu One"));
+
+    session.type("n");
+    EXPECT_EQ(session.wait_exit(), 0);
+    Terminal after(session.output);
+    EXPECT_EQ(after.row(2), "") << "the user's own screen is back";
+}
+
+TEST(KonvaTerminal, KeepsTheColoursOfTheScreenItStartedOn) {
+    for (const char* video : {"attr=1E", "attr=07"}) {
+        TempDir drive;
+        auto session = test_support::start_in_pty(test_support::program_path("konva"),
+                                                  konva_options(drive, video, true));
+        ASSERT_TRUE(session.wait_for("Source file format")) << video;
+        Terminal menu(session.output);
+        VTermScreenCell k = menu.cell(2, 36);  // the M of "Menu One"
+        VTermScreenCell blank = menu.cell(20, 5);
+        bool own_colours = std::string(video) == "attr=07";
+        EXPECT_EQ(VTERM_COLOR_IS_DEFAULT_FG(&k.fg), own_colours) << video;
+        EXPECT_EQ(VTERM_COLOR_IS_DEFAULT_BG(&k.bg), own_colours) << video;
+        EXPECT_EQ(VTERM_COLOR_IS_DEFAULT_BG(&blank.bg), own_colours)
+            << video << ": cleared cells take the colours too";
+        if (!own_colours && VTERM_COLOR_IS_INDEXED(&k.bg)) {
+            EXPECT_EQ(k.bg.indexed.idx, 4) << "blue background";
+            EXPECT_EQ(k.fg.indexed.idx % 8, 3) << "yellow text";
+        }
+        session.type("\x1b[F");
+        ASSERT_TRUE(session.wait_for("KONVA another?(Y/N)"));
+        session.type("n");
+        EXPECT_EQ(session.wait_exit(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace konva
