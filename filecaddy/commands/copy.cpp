@@ -145,7 +145,12 @@ void copy_single_file() {
 bool is_logged_directory(const char* typed) {
     char full[kFullPathBytes];
     if (full_dos_path(typed, full) && std::strcmp(full, directory.current_dir) == 0) return true;
-    return dos::same_file(typed, directory.current_dir);
+    // The layer resolves a directory named without its trailing backslash.
+    char bare[kFullPathBytes];
+    format_to(bare, sizeof bare, "%s", typed);
+    const size_t length = std::strlen(bare);
+    if (length > 1 && bare[length - 1] == '\\' && bare[length - 2] != ':') bare[length - 1] = '\0';
+    return dos::same_file(bare, directory.current_dir);
 }
 
 // false when the command ends at once (a copy into the logged directory).
