@@ -160,10 +160,6 @@ void assign_names(std::vector<NameEntry>& entries, std::vector<bool>& natural) {
     }
 }
 
-bool dos_less(const NameEntry& a, const NameEntry& b) {
-    return std::strcmp(a.dos_name, b.dos_name) < 0;
-}
-
 std::shared_ptr<Listing> build_listing(const std::string& host_dir, int& error_number) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(host_dir.c_str()), closedir);
     if (!dir) {
@@ -217,12 +213,22 @@ std::shared_ptr<Listing> build_listing(const std::string& host_dir, int& error_n
               [](const NameEntry& a, const NameEntry& b) { return a.host_name < b.host_name; });
     std::vector<bool> natural(entries.size());
     assign_names(entries, natural);
-    std::sort(entries.begin(), entries.end(), dos_less);
+    // Entries go into DOS name order; their host order (the order they are
+    // in now) becomes the index for looking up host names.
+    std::vector<uint32_t> order(entries.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return std::strcmp(entries[a].dos_name, entries[b].dos_name) < 0;
+    });
+    std::vector<NameEntry> sorted;
+    sorted.reserve(entries.size());
     listing->by_host.resize(entries.size());
-    for (uint32_t i = 0; i < entries.size(); ++i)
-        listing->by_host[i] = i;
-    std::sort(listing->by_host.begin(), listing->by_host.end(),
-              [&](uint32_t a, uint32_t b) { return entries[a].host_name < entries[b].host_name; });
+    for (uint32_t position = 0; position < order.size(); ++position) {
+        sorted.push_back(std::move(entries[order[position]]));
+        listing->by_host[order[position]] = position;
+    }
+    entries = std::move(sorted);
     return listing;
 }
 

@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "platform/dos.h"
 #include "platform/fs_state.h"
@@ -123,6 +126,64 @@ Found label_entry(const std::string& label, const std::string& root_host) {
     return found;
 }
 
+// What a record shows of entries [begin, end) of `matches`; keep[i] is 0
+// for an entry that has gone or that the mask leaves out.
+void describe(int dir_fd, const std::string& host_dir, const std::vector<const NameEntry*>& matches,
+              size_t begin, size_t end, uint16_t mask, Found* found, uint8_t* keep) {
+    const uint8_t hidden_bits = kHidden | kSystem | kDirectory;
+    std::string host = host_dir == "/" ? "/" : host_dir + "/";
+    size_t host_length = host.size();
+    for (size_t i = begin; i < end; ++i) {
+        const NameEntry& entry = *matches[i];
+        keep[i] = 0;
+        struct stat st;
+        if (fstatat(dir_fd, entry.host_name.c_str(), &st, 0) != 0) continue;
+        host.resize(host_length);
+        host += entry.host_name;
+        uint8_t attribute = attributes_of(host, st, entry.host_name);
+        if ((attribute & hidden_bits & ~mask) != 0) continue;
+        found[i].attribute = attribute;
+        pack_time(st.st_mtim, found[i].time, found[i].date);
+        found[i].size = dos_size(st);
+        std::memcpy(found[i].name, entry.dos_name, sizeof found[i].name);
+        keep[i] = 1;
+    }
+}
+
+// One host stat and one attribute read per entry are most of a search's
+// cost; in a large directory a few threads share them (the caller waits for
+// all, so the program still sees one call).
+constexpr size_t kEntriesPerThread = 4096;
+constexpr unsigned kMaxThreads = 8;
+
+void describe_all(int dir_fd, const std::string& host_dir,
+                  const std::vector<const NameEntry*>& matches, uint16_t mask, Found* found,
+                  uint8_t* keep) {
+    size_t count = matches.size();
+    unsigned threads = static_cast<unsigned>(
+        std::min<size_t>({count / kEntriesPerThread, kMaxThreads,
+                          std::max(1u, std::thread::hardware_concurrency())}));
+    if (threads <= 1) {
+        describe(dir_fd, host_dir, matches, 0, count, mask, found, keep);
+        return;
+    }
+    std::vector<std::thread> helpers;
+    size_t chunk = (count + threads - 1) / threads;
+    size_t begin = chunk;  // the first chunk is this thread's own
+    for (; begin < count; begin += chunk) {
+        size_t end = std::min(count, begin + chunk);
+        try {
+            helpers.emplace_back(describe, dir_fd, std::cref(host_dir), std::cref(matches), begin,
+                                 end, mask, found, keep);
+        } catch (const std::system_error&) {
+            describe(dir_fd, host_dir, matches, begin, end, mask, found, keep);
+        }
+    }
+    describe(dir_fd, host_dir, matches, 0, std::min(count, chunk), mask, found, keep);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
 // The matching entries of one directory, in the order the walk gives them.
 // 0, or a negative errno of the host.
 int collect(const Resolved& directory, const Drive& drive, const char pattern[11], uint16_t mask,
@@ -153,24 +214,20 @@ int collect(const Resolved& directory, const Drive& drive, const char pattern[11
         int fd;
         ~CloseFd() { ::close(fd); }
     } closer{dir_fd};
-    const uint8_t hidden_bits = kHidden | kSystem | kDirectory;
-    std::string host = directory.host == "/" ? "/" : directory.host + "/";
-    size_t host_length = host.size();
+    std::vector<const NameEntry*> matches;
     for (const NameEntry& entry : listing->entries) {
         to_fcb(entry.dos_name, fcb);
-        if (!fcb_matches(pattern, fcb)) continue;
-        struct stat st;
-        if (fstatat(dir_fd, entry.host_name.c_str(), &st, 0) != 0) continue;
-        host.resize(host_length);
-        host += entry.host_name;
-        uint8_t attribute = attributes_of(host, st, entry.host_name);
-        if ((attribute & hidden_bits & ~mask) != 0) continue;
-        Found& found = out.emplace_back();
-        found.attribute = attribute;
-        pack_time(st.st_mtim, found.time, found.date);
-        found.size = dos_size(st);
-        std::memcpy(found.name, entry.dos_name, sizeof found.name);
+        if (fcb_matches(pattern, fcb)) matches.push_back(&entry);
     }
+    size_t first = out.size();
+    out.resize(first + matches.size());
+    std::vector<uint8_t> keep(matches.size());
+    describe_all(dir_fd, directory.host, matches, mask, out.data() + first, keep.data());
+    size_t kept = first;
+    for (size_t i = 0; i < matches.size(); ++i) {
+        if (keep[i]) out[kept++] = out[first + i];
+    }
+    out.resize(kept);
     return 0;
 }
 
