@@ -66,11 +66,13 @@ void tty_write(const char* text) {
     }
 }
 
+int seconds_elapsed(int start_second, int now_second) {
+    return (now_second - start_second + 60) % 60;
+}
+
 void pause_seconds(int n) {
     int start = dos::get_time().second;
-    for (;;) {
-        int elapsed = (dos::get_time().second - start + 60) % 60;
-        if (elapsed > n) return;
+    while (seconds_elapsed(start, dos::get_time().second) <= n) {
     }
 }
 

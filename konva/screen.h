@@ -33,6 +33,9 @@ void set_cursor(int row, int column);
 void tty_write(const char* text);
 // Waits at least n and less than n + 1 seconds of the DOS clock.
 void pause_seconds(int n);
+// The seconds from `start_second` to `now_second` of the DOS clock, across
+// a minute boundary too (what pause_seconds counts).
+int seconds_elapsed(int start_second, int now_second);
 
 // One-line helpers over the routines above.
 void write_at(int row, int column, const char* text);
