@@ -1,8 +1,273 @@
-// squeeze_command.cpp -- the Q command: squeeze, unsqueeze or reverse files.
+// squeeze_command.cpp -- the Q command: squeeze, unsqueeze or reverse the
+// file at the pointer or every tagged or untagged file, into an output
+// directory.
+//
+// The codec works on the two halves of the work area; the files it reads and
+// writes are held in the squeeze slots of the shared file slots while they
+// are open, so that a critical error can close them.
+#include <cstring>
+
 #include "filecaddy/commands/commands.h"
+#include "filecaddy/commands/copy_paths.h"
+#include "filecaddy/core/console.h"
+#include "filecaddy/core/file_table.h"
+#include "filecaddy/core/program.h"
+#include "filecaddy/core/tagging.h"
+#include "filecaddy/squeeze/decoder.h"
+#include "filecaddy/squeeze/encoder.h"
+#include "filecaddy/squeeze/format.h"
+#include "filecaddy/squeeze/header.h"
+#include "filecaddy/squeeze/squeezed_name.h"
+#include "platform/dos.h"
 
 namespace filecaddy {
+namespace {
 
-void squeeze_command() {}
+using squeeze::BlockReader;
+using squeeze::BlockWriter;
+
+constexpr int kPrefixChars = 60;
+// The prefix with its backslash, and a stored name of up to 63 characters.
+constexpr size_t kOutputPathBytes = kPrefixChars + 1 + squeeze::kStoredNameSize + 1;
+
+constexpr char kFailed = -1;
+
+struct SqueezeCommandState {
+    // The output directory as typed, with a backslash appended.
+    char prefix[kPrefixChars + 2];
+    char output_path[kOutputPathBytes];
+    char input_path[kFullPathBytes];
+    char squeezed_name[squeeze::kSqueezedNameBytes];
+    squeeze::EncoderState encoder;
+    squeeze::DecoderWork decoder;
+};
+SqueezeCommandState squeeze_state;
+
+// A squeeze slot seen as the codec's input or output.
+class SlotInput final : public squeeze::ByteInput {
+  public:
+    explicit SlotInput(const int& slot) : slot_(slot) {}
+    int32_t read(uint8_t* buffer, uint32_t count) override {
+        return dos::read(slot_, buffer, count);
+    }
+    bool rewind() override { return dos::seek(slot_, 0, dos::kFromStart) == 0; }
+
+  private:
+    const int& slot_;
+};
+
+class SlotOutput final : public squeeze::ByteOutput {
+  public:
+    explicit SlotOutput(const int& slot) : slot_(slot) {}
+    int32_t write(const uint8_t* buffer, uint32_t count) override {
+        return dos::write(slot_, buffer, count);
+    }
+
+  private:
+    const int& slot_;
+};
+
+squeeze::Buffers work_buffers() {
+    return {work_area->squeeze.input, work_area->squeeze.output};
+}
+
+void close_slot(int& slot) {
+    if (slot == 0) return;
+    dos::close(slot);
+    slot = 0;
+}
+
+void close_both() {
+    close_slot(file_slots.squeeze_output);
+    close_slot(file_slots.squeeze_input);
+}
+
+// Opens the file of the list into the input slot; false (after the recovery
+// that reads the directory again) when it cannot be opened.
+bool open_input(const char* name) {
+    FileEntry entry{};
+    std::strncpy(entry.name, name, sizeof entry.name - 1);
+    entry_path(entry, squeeze_state.input_path);
+    int handle = dos::open(squeeze_state.input_path, dos::kReadOnlyAccess);
+    if (handle < 0) {
+        diskette_changed();
+        return false;
+    }
+    file_slots.squeeze_input = handle;
+    return true;
+}
+
+// Whether the output path names the input file itself, which creating the
+// output would empty before it is read.
+bool output_is_input() {
+    return dos::same_file(squeeze_state.input_path, squeeze_state.output_path);
+}
+
+// output_path = the prefix and `name`, cut to fit.
+void set_output_path(const char* name) {
+    char* out = squeeze_state.output_path;
+    size_t prefix_length = std::strlen(squeeze_state.prefix);
+    std::memcpy(out, squeeze_state.prefix, prefix_length);
+    size_t name_length = std::strlen(name);
+    if (name_length > kOutputPathBytes - 1 - prefix_length) {
+        name_length = kOutputPathBytes - 1 - prefix_length;
+    }
+    std::memcpy(out + prefix_length, name, name_length);
+    out[prefix_length + name_length] = '\0';
+}
+
+void show_progress(const char* text) {
+    put_text(text);
+}
+
+// The encoder's failure: the output goes (when it was made), the whole
+// command ends.
+int squeeze_abort(bool output_created) {
+    show_alert("Create Or Write Error. Cannot Squeeze File.");
+    close_slot(file_slots.squeeze_output);
+    if (output_created) dos::delete_file(squeeze_state.output_path);
+    close_slot(file_slots.squeeze_input);
+    return kFailed;
+}
+
+// Squeezes `name` of the logged directory into output_path.  -1 when the
+// command must stop.
+int squeeze_file(const char* name) {
+    if (!open_input(name)) return kFailed;
+    if (output_is_input()) {
+        close_both();
+        show_alert("Cannot Squeeze File Over Itself.");
+        return 0;
+    }
+    int handle = dos::create(squeeze_state.output_path, 0);
+    if (handle < 0) return squeeze_abort(false);
+    file_slots.squeeze_output = handle;
+
+    const char* slash = std::strrchr(squeeze_state.output_path, '\\');
+    put_format("\nSQ: %s  -->  %s, ", name,
+               slash != nullptr ? slash + 1 : squeeze_state.output_path);
+    SlotInput input(file_slots.squeeze_input);
+    SlotOutput output(file_slots.squeeze_output);
+    squeeze::SqueezeResult result = squeeze::squeeze_stream(squeeze_state.encoder, input, output,
+                                                            name, work_buffers(), show_progress);
+    if (result == squeeze::SqueezeResult::kWriteFailed) return squeeze_abort(true);
+    close_both();
+    return 0;
+}
+
+// Unsqueezes `name` of the logged directory into the output directory under
+// the name the file holds.  -1 when the command must stop.
+int unsqueeze_file(const char* name) {
+    if (!open_input(name)) return kFailed;
+    squeeze::DecoderWork& work = squeeze_state.decoder;
+    SlotInput input(file_slots.squeeze_input);
+    BlockReader reader;
+    reader.start(input, work_area->squeeze.input);
+    switch (squeeze::read_header(reader, work.header, work.tree)) {
+        case squeeze::HeaderStatus::kNotSqueezed:
+            show_alert_format("%s Is Not A Squeezed File.", name);
+            close_both();
+            return 0;
+        case squeeze::HeaderStatus::kBadTree:
+            show_alert("File Cannot Be Squeezed With This UTILITY. .");
+            close_both();
+            return 0;
+        case squeeze::HeaderStatus::kOk:
+            break;
+    }
+
+    put_format("USQ: %s  ->  %s", name, work.header.output_name);
+    set_output_path(work.header.output_name);
+    if (output_is_input()) {
+        close_both();
+        show_alert("Cannot Unsqueeze File Over Itself.");
+        return 0;
+    }
+    int handle = dos::create(squeeze_state.output_path, 0);
+    if (handle < 0) {
+        close_both();
+        show_alert("Directory Is Full. Cannot Unsqueeze File.");
+        return kFailed;
+    }
+    file_slots.squeeze_output = handle;
+
+    SlotOutput output(file_slots.squeeze_output);
+    BlockWriter writer;
+    writer.start(output, work_area->squeeze.output);
+    squeeze::DecodeResult result = squeeze::decode_data(work.tree, work.table, reader, writer);
+    bool written = !result.write_failed;
+    if (written) {
+        close_slot(file_slots.squeeze_input);
+        written = writer.flush();
+    }
+    if (!written) {
+        show_alert("Disk is Full.");
+        close_both();
+        return kFailed;
+    }
+    close_slot(file_slots.squeeze_output);
+    if (result.checksum != work.header.checksum) {
+        show_alert("There Was A CRC Error. The Unsqueezed File May Be Damaged.");
+        return kFailed;
+    }
+    return 0;
+}
+
+// One file: its squeezed name, the operation Reverse comes to, and the work.
+// -1 when the command must stop; any other value lets it go on.
+int squeeze_target(const char* name, char operation) {
+    char planned = squeeze::plan_squeeze_target(name, operation, squeeze_state.squeezed_name);
+    if (planned == 0) {
+        show_alert("File Is Already Squeezed Or The Filename Must Be Changed.");
+        return 0;
+    }
+    set_output_path(squeeze_state.squeezed_name);
+    return planned == 'S' ? squeeze_file(name) : unsqueeze_file(name);
+}
+
+struct Operation {
+    char key;
+    const char* verb;  // for the tagged-or-untagged question
+};
+constexpr Operation kOperations[] = {{'S', "SQUEEZE"}, {'U', "UNSQUEEZE"}, {'R', "REVERSE"}};
+
+const Operation* operation_for(uint8_t key) {
+    for (const Operation& operation : kOperations) {
+        if (operation.key == key) return &operation;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void squeeze_command() {
+    put_text("\n\nSqueeze, Unsqueeze, or Reverse file (S/U/R)? ");
+    const Operation* operation = operation_for(read_key());
+    if (operation == nullptr) return;
+    put_char(operation->key);
+
+    put_text("\nOutput file(s) to what drive\\dir: ");
+    char* prefix = squeeze_state.prefix;
+    int length = read_line(prefix, kPrefixChars);
+    put_text("\n\n");
+    if (length == 0) return;
+    if (prefix[length - 1] != '\\') std::strcat(prefix, "\\");
+
+    if (settings.mode == 'S') {
+        squeeze_target(entry_at_pointer().name, operation->key);
+        return;
+    }
+    char wanted = ask_tagged_or_untagged(operation->verb);
+    if (wanted == 0) return;
+    for (int i = 0; i < file_table.count; ++i) {
+        FileEntry& entry = file_table.entries[i];
+        // Directories are never squeezed: "." and ".." would otherwise end an
+        // untagged walk at its first entry.
+        if (entry.tag != wanted || is_directory(entry)) continue;
+        if (squeeze_target(entry.name, operation->key) == kFailed) return;
+        put_text("\n");
+        mark_processed(entry);
+    }
+}
 
 }  // namespace filecaddy
