@@ -23,7 +23,9 @@ TEST_P(SqueezedNames, Plan) {
     char squeezed[kSqueezedNameBytes];
     EXPECT_EQ(plan_squeeze_target(c.name, c.operation, squeezed), c.planned)
         << c.name << " " << c.operation;
-    if (c.squeezed[0] != '\0') EXPECT_EQ(std::string(squeezed), c.squeezed) << c.name;
+    if (c.squeezed[0] != '\0') {
+        EXPECT_EQ(std::string(squeezed), c.squeezed) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
