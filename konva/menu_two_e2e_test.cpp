@@ -91,11 +91,15 @@ const OperationCase kOperations[] = {
     {"ror_1", "RIN\rOUT\r1", "\x81", "\xc0"},
     {"rol_4", "LIN\rOUT\r4", "\x12\xab", "\x21\xba"},
     {"not_empty_source", "NIN\rOUT\r", "", ""},
+    {"value_restarted_with_backspace", "AIN\rOUT\r4\b0F", "\xff", "\x0f"},
     {"replace_hex_crlf_by_lf", "EIN\rOUT\rH0D0A\rNH0A\rN", "a\r\nb\rc\r\n", "a\nb\rc\n"},
     {"replace_ascii_no_overlap", "EIN\rOUT\rAaa\rNAb\rN", "aaa aaaa", "ba bb"},
     {"replace_empty_new_deletes", "EIN\rOUT\rA, \rNH\r", "a, b, c", "abc"},
     {"replace_empty_ascii_new_deletes", "EIN\rOUT\rAx\rNA\r", "xyxx", "y"},
     {"replace_empty_source", "EIN\rOUT\rAx\rNAy\rN", "", ""},
+    // The thirtieth byte ends the entry; the save question follows at once.
+    {"thirty_hex_bytes_end_the_entry", "EIN\rOUT\rH" + std::string(60, '5') + "NAb\rN",
+     std::string(31, 'U'), "bU"},
     {"hex_entry_restarted_with_backspace", "EIN\rOUT\rH41\b42\rNH43\rN", "ABA", "ACA"},
     // Scan code 0x52 (Ins) is taken for the character 'R': ROR.
     {"extended_key_taken_as_its_scan_code", std::string("\0\x52", 2) + "IN\rOUT\r1", "\x81",
@@ -169,6 +173,34 @@ TEST_F(MenuTwo, MenuTextAndQuestions) {
     EXPECT_TRUE(shown_at(result, 18, 0, "Name of Source file (drive optional): IN"));
     EXPECT_TRUE(shown_at(result, 19, 0, "Name of target file: OUT"));
     EXPECT_TRUE(shown_at(result, 21, 0, "XOR what value: "));
+}
+
+TEST_F(MenuTwo, QuestionsOfReplaceAndRotation) {
+    write_file(drive_ / "IN", "a");
+    write_file(drive_ / "Z.SEQ", std::string(1, '\0'));
+    struct Shown {
+        int row, column;
+        const char* text;
+    };
+    const struct {
+        std::string keys;
+        std::vector<Shown> shown;
+    } cases[] = {
+        {"EIN\rOUT\rH41\rN" + kEnd + "N",
+         {{20, 0, "Old Values: Hex, ASCII, or Disk File input (H/A/F)?"},
+          {21, 0, "Enter old value(s):  41"},
+          {22, 0, "Save byte sequence as a file?(Y/N)"},
+          {20, 0, "New Values: Hex, ASCII, or Disk File input (H/A/F)?"}}},
+        {"EIN\rOUT\rFZ.SEQ\rAb\r " + kEnd + "N",
+         {{21, 0, "Enter file name: Z.SEQ"},
+          {21, 0, "Enter new value(s) (return only=delete):  b"}}},
+        {"RIN\rOUT\r" + kEnd + kEnd + "N", {{21, 0, "ROR how many times (1-7): "}}},
+    };
+    for (const auto& c : cases) {
+        const RunResult result = run(c.keys);
+        for (const Shown& s : c.shown)
+            EXPECT_TRUE(shown_at(result, s.row, s.column, s.text)) << s.text;
+    }
 }
 
 // ---------------------------------------------------------------- refusals
