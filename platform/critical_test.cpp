@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -170,42 +169,6 @@ TEST_F(CriticalTest, AThrowingHandlerLeavesNoHostDescriptorBehind) {
 
 // Without a handler the layer asks the question itself and reads the answer
 // from the keyboard (here a pipe, in a child process).
-struct Prompted {
-    std::string screen;
-    int exit_status;
-};
-
-Prompted run_with_keys(const std::string& keys, const std::function<int()>& call) {
-    int in[2];
-    int out[2];
-    EXPECT_EQ(pipe(in), 0);
-    EXPECT_EQ(pipe(out), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        ::close(in[1]);
-        ::close(out[0]);
-        dos::startup();
-        int result = call();
-        dos::terminate(result < 0 ? -result : 0);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    ssize_t ignored = ::write(in[1], keys.data(), keys.size());
-    (void)ignored;
-    ::close(in[1]);
-    Prompted prompted;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        prompted.screen.append(buffer, n);
-    ::close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    prompted.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return prompted;
-}
-
 TEST_F(CriticalTest, WithoutAHandlerDosAsksAbortRetryFail) {
     mount('A', disk.path() + ",ro");
     std::function<int()> create = [] { return dos::create("A:\\NEW.TXT", 0); };
@@ -219,7 +182,7 @@ TEST_F(CriticalTest, WithoutAHandlerDosAsksAbortRetryFail) {
         {"A", 4},                            // Abort ends the program
     };
     for (const Case& c : cases) {
-        Prompted prompted = run_with_keys(c.keys, create);
+        fs_test::Run prompted = fs_test::run_with_keys(c.keys, create);
         EXPECT_EQ(prompted.exit_status, c.exit_status) << c.keys;
         EXPECT_THAT(
             prompted.screen,
@@ -227,7 +190,7 @@ TEST_F(CriticalTest, WithoutAHandlerDosAsksAbortRetryFail) {
             << c.keys;
     }
     EXPECT_FALSE(test_support::file_exists(disk / "NEW.TXT"));
-    Prompted retried = run_with_keys("rrf", create);
+    fs_test::Run retried = fs_test::run_with_keys("rrf", create);
     size_t first = retried.screen.find("Abort, Retry, Fail?");
     EXPECT_NE(retried.screen.find("Abort, Retry, Fail?", first + 1), std::string::npos);
 }

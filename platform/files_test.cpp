@@ -212,6 +212,19 @@ TEST_F(FilesTest, DevicesAndStandardHandles) {
     EXPECT_EQ(dos::delete_file("A:NUL"), -dos::kAccessDenied);
 }
 
+TEST(StandardHandles, KeyboardLinesInAndLineFeedsOutAsCrLf) {
+    fs_test::Run run = fs_test::run_with_keys("ab\bc\rz", [] {
+        char line[16] = {};
+        int32_t count = dos::read(0, line, sizeof line);
+        dos::write(1, "\n[", 2);
+        dos::write(1, line, count);
+        dos::write(2, "]\nend\n", 6);
+        return -count;
+    });
+    EXPECT_EQ(run.exit_status, 4) << "a, c, CR and LF";
+    EXPECT_EQ(run.screen, "ab\b \bc\r\n\r\n[ac\r\r\n]\r\nend\r\n");
+}
+
 class CapacityTest : public DriveTest {};
 
 TEST_F(CapacityTest, AFullDriveWritesWhatFitsAndReportsItsFreeSpace) {
