@@ -3,6 +3,7 @@
 // text frames it writes whenever it waits, and the files on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,35 @@ TEST_F(MenuTwo, QuestionsOfReplaceAndRotation) {
         for (const Shown& s : c.shown)
             EXPECT_TRUE(shown_at(result, s.row, s.column, s.text)) << s.text;
     }
+}
+
+TEST_F(MenuTwo, AndWith7FStripsTheMarksOfAWordStarDocument) {
+    // A WordStar document of the time, read from drive D (the fixtures,
+    // write-protected): AND 7F turns its soft returns and soft spaces into
+    // plain carriage returns and blanks.
+    const std::string fixtures = ERA_FIXTURES_DIR;
+    const std::string source = read_file(fixtures + "/MDMERR.WS");
+    if (source.empty()) GTEST_SKIP() << "no era fixtures at " << fixtures;
+    RunOptions options;
+    options.environment["DOSDRIVE_C"] = drive_.path();
+    options.environment["DOSDRIVE_D"] = fixtures + ",ro";
+    options.environment["DOSCLOCK"] = "fast";
+    const RunResult result = test_support::run_piped(
+        program_path("konva"), " AD:MDMERR.WS\rC:PLAIN.TXT\r7F" + kLeave, options);
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+    const std::string target = file("PLAIN.TXT");
+    ASSERT_EQ(target.size(), source.size());
+    size_t soft_returns = 0, returns = 0;
+    for (char c : source)
+        soft_returns += static_cast<uint8_t>(c) == 0x8D;
+    for (char c : source)
+        returns += c == '\r';
+    EXPECT_EQ(soft_returns, 52u);
+    EXPECT_EQ(static_cast<size_t>(std::count(target.begin(), target.end(), '\r')),
+              returns + soft_returns);
+    EXPECT_EQ(std::count_if(target.begin(), target.end(),
+                            [](char c) { return static_cast<uint8_t>(c) >= 0x80; }),
+              0);
 }
 
 // ---------------------------------------------------------------- refusals
