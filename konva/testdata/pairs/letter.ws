@@ -1,0 +1,5 @@
+.op
+††Dear Sir, we ç
+thank you.
+	End  now
+
