@@ -133,7 +133,7 @@ void choose_current_drive() {
     }
 }
 
-void add_used(int dir_fd, uint64_t& total, int depth) {
+void count_used(int dir_fd, uint64_t& total, int depth) {
     if (depth > 64) return;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(dir_fd), closedir);
     if (!dir) {
@@ -149,7 +149,7 @@ void add_used(int dir_fd, uint64_t& total, int depth) {
         } else if (S_ISDIR(st.st_mode)) {
             int child = openat(dirfd(dir.get()), d->d_name,
                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child >= 0) add_used(child, total, depth + 1);
+            if (child >= 0) count_used(child, total, depth + 1);
         }
     }
 }
@@ -175,12 +175,23 @@ std::string host_join(const Drive& drive, const std::vector<std::string>& parts,
     return path;
 }
 
-uint64_t used_bytes(const Drive& drive) {
+uint64_t used_bytes(Drive& drive) {
+    if (drive.used_known) return drive.used;
     uint64_t total = 0;
     const char* root = drive.root.empty() ? "/" : drive.root.c_str();
     int fd = ::open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) add_used(fd, total, 0);
+    if (fd >= 0) count_used(fd, total, 0);
+    drive.used = total;
+    drive.used_known = true;
     return total;
+}
+
+void add_used(Drive& drive, uint64_t bytes) {
+    drive.used += bytes;
+}
+
+void forget_used(int drive) {
+    if (Drive* mapped = mapped_drive(drive)) mapped->used_known = false;
 }
 
 }  // namespace fs
@@ -249,6 +260,7 @@ FreeSpace get_free_space(int drive) {
         if (fs::host_failure(errno, index, false, kPathNotFound) < 0) return kInvalid;
     }
     if (mapped->has_capacity) {
+        fs::forget_used(index);
         uint64_t used = fs::used_bytes(*mapped);
         total_bytes = mapped->capacity_bytes;
         free_bytes = used >= total_bytes ? 0 : total_bytes - used;

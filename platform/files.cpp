@@ -203,8 +203,10 @@ int writable_handle(OpenFile& file) {
     return 0;
 }
 
-// How many of `count` bytes fit on a drive with a capacity.
-uint32_t fitting(const OpenFile& file, uint32_t count) {
+// How many of `count` bytes fit on a drive with a capacity; `growth` is
+// what the file then grows by.
+uint32_t fitting(const OpenFile& file, uint32_t count, uint64_t& growth) {
+    growth = 0;
     Drive* drive = mapped_drive(file.drive);
     if (drive == nullptr || !drive->has_capacity) return count;
     struct stat st;
@@ -213,7 +215,9 @@ uint32_t fitting(const OpenFile& file, uint32_t count) {
     uint64_t used = used_bytes(*drive);
     uint64_t free_bytes = used >= drive->capacity_bytes ? 0 : drive->capacity_bytes - used;
     uint64_t inside = st.st_size > position ? static_cast<uint64_t>(st.st_size - position) : 0;
-    return static_cast<uint32_t>(std::min<uint64_t>(count, inside + free_bytes));
+    uint32_t allowed = static_cast<uint32_t>(std::min<uint64_t>(count, inside + free_bytes));
+    growth = allowed > inside ? allowed - inside : 0;
+    return allowed;
 }
 
 int32_t write_file(OpenFile& file, const uint8_t* bytes, uint32_t count) {
@@ -222,13 +226,15 @@ int32_t write_file(OpenFile& file, const uint8_t* bytes, uint32_t count) {
     if (count == 0) {
         for (;;) {
             off_t position = lseek(file.fd.get(), 0, SEEK_CUR);
+            forget_used(file.drive);
             if (position >= 0 && ftruncate(file.fd.get(), position) == 0) break;
             if (int result = host_failure(errno, file.drive, true, kAccessDenied); result < 0) {
                 return result;
             }
         }
     }
-    uint32_t allowed = fitting(file, count);
+    uint64_t growth = 0;
+    uint32_t allowed = fitting(file, count, growth);
     uint32_t written = 0;
     while (written < allowed) {
         ssize_t n = ::write(file.fd.get(), bytes + written, allowed - written);
@@ -241,6 +247,9 @@ int32_t write_file(OpenFile& file, const uint8_t* bytes, uint32_t count) {
         if (int result = host_failure(errno, file.drive, true, kAccessDenied); result < 0) {
             return result;
         }
+    }
+    if (Drive* drive = mapped_drive(file.drive); drive != nullptr && drive->used_known) {
+        add_used(*drive, std::min<uint64_t>(growth, written));
     }
     if (!file.archived) {
         mark_archive(file.host);
@@ -300,6 +309,7 @@ int create(const char* path, uint8_t attributes) {
         }
     }
     if (!resolved.exists) fs::forget_listing(resolved.parent);
+    fs::forget_used(resolved.drive);
     int error_number = 0;
     fs::store_attributes(resolved.host, attributes | kArchive, error_number);
     int handle = fs::install(fd, resolved.drive, kReadWriteAccess, false, resolved.host);
@@ -340,6 +350,8 @@ int open(const char* path, int mode) {
             return result;
         }
     }
+    // Other programs may have changed the drive since it was last counted.
+    fs::forget_used(resolved.drive);
     return fs::install(fd, resolved.drive, access, write_protected, resolved.host);
 }
 
@@ -422,6 +434,7 @@ int delete_file(const char* path) {
         }
     }
     fs::forget_listing(resolved.parent);
+    fs::forget_used(resolved.drive);
     return 0;
 }
 

@@ -251,6 +251,21 @@ TEST_F(CapacityTest, AFullDriveWritesWhatFitsAndReportsItsFreeSpace) {
     EXPECT_EQ(dos::get_free_space(1).free_clusters, 0);
 }
 
+TEST_F(CapacityTest, FilesWrittenAtOnceShareTheCapacity) {
+    mount('A', disk.path() + ",size=10K");
+    start();
+    int first = dos::create("A:ONE.DAT", 0);
+    int second = dos::create("A:TWO.DAT", 0);
+    std::string block(6000, 'b');
+    EXPECT_EQ(dos::write(first, block.data(), 6000), 6000);
+    EXPECT_EQ(dos::write(second, block.data(), 6000), 10240 - 6000);
+    EXPECT_EQ(dos::seek(first, 0, dos::kFromStart), 0);
+    EXPECT_EQ(dos::write(first, "", 0), 0) << "emptied";
+    EXPECT_EQ(dos::write(second, block.data(), 6000), 6000) << "its room is free again";
+    dos::close(first);
+    dos::close(second);
+}
+
 TEST_F(CapacityTest, ClustersGrowSoThatCountsFit) {
     struct Case {
         const char* size;

@@ -31,6 +31,10 @@ struct Drive {
     uint64_t capacity_bytes = 0;
     std::string label;                 // volume label in DOS bytes, "" when none
     std::vector<std::string> current;  // host names from the root to the current directory
+    // Bytes the files under the root use (size=), kept while only our
+    // writes change them.
+    bool used_known = false;
+    uint64_t used = 0;
 };
 
 struct FileSystemState {
@@ -47,8 +51,11 @@ std::string host_join(const Drive& drive, const std::vector<std::string>& parts,
 inline std::string host_join(const Drive& drive, const std::vector<std::string>& parts) {
     return host_join(drive, parts, parts.size());
 }
-// Bytes used by the files under the drive's root (for size=).
-uint64_t used_bytes(const Drive& drive);
+// Bytes used by the files under the drive's root (for size=): counted once,
+// then kept up to date by the writes (add_used) until forget_used.
+uint64_t used_bytes(Drive& drive);
+void add_used(Drive& drive, uint64_t bytes);
+void forget_used(int drive);
 
 // ---- names.cpp
 
