@@ -256,19 +256,25 @@ TEST(FastDecoder, AgreesWithTheReferenceOnArbitraryTrees) {
     }
 }
 
-// Every input that once broke the decoder (found by the fuzz target) still
-// decodes without fault, and both decoders agree on it.
-TEST(FuzzRegressions, DecodeAlike) {
-    std::filesystem::path dir =
-        std::filesystem::path(SOURCE_DIR) / "filecaddy/squeeze/fuzz_regressions";
-    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no regressions kept";
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        std::string file = testing::read_host_file(entry.path().string());
-        testing::Unsqueezed fast = unsqueeze_bytes(file, false);
-        testing::Unsqueezed slow = unsqueeze_bytes(file, true);
-        EXPECT_EQ(fast.outcome.header, slow.outcome.header) << entry.path();
-        EXPECT_EQ(fast.bytes, slow.bytes) << entry.path();
+// The seeds of the fuzz target and every input that once broke the decoder
+// (kept by scripts/fuzz-unsqueeze) decode without fault, alike in both
+// decoders.
+TEST(FuzzFiles, DecodeAlike) {
+    std::filesystem::path squeeze = std::filesystem::path(SOURCE_DIR) / "filecaddy/squeeze";
+    int files = 0;
+    for (const char* dir : {"fuzz_corpus", "fuzz_regressions"}) {
+        if (!std::filesystem::exists(squeeze / dir)) continue;
+        for (const auto& entry : std::filesystem::directory_iterator(squeeze / dir)) {
+            std::string file = testing::read_host_file(entry.path().string());
+            testing::Unsqueezed fast = unsqueeze_bytes(file, false);
+            testing::Unsqueezed slow = unsqueeze_bytes(file, true);
+            EXPECT_EQ(fast.outcome.header, slow.outcome.header) << entry.path();
+            EXPECT_EQ(fast.outcome.checksum, slow.outcome.checksum) << entry.path();
+            EXPECT_TRUE(fast.bytes == slow.bytes) << entry.path();
+            ++files;
+        }
     }
+    EXPECT_GT(files, 0);
 }
 
 }  // namespace
