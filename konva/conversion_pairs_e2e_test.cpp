@@ -1,6 +1,6 @@
 // Every pair of the conversion table through the real konva: keys on
 // standard input, a drive in a temporary directory, the target compared
-// byte for byte with its fixture in konva/testdata/pairs (made_fixtures.py
+// byte for byte with its fixture in konva/testdata/pairs (make_fixtures.py
 // there says how each expected target was worked out).  Then the block
 // protocol through the program: constructs cut by the end of a read unit,
 // Multimate documents longer than one unit and larger than the format holds.
@@ -106,16 +106,16 @@ std::string ws2000_header(size_t bytes = ws2000::kHeaderBytes) {
     return std::string(ws2000::kHeader.begin(), ws2000::kHeader.begin() + bytes);
 }
 
-// A source whose construct starts a few bytes before the end of the first
-// read unit (19999 bytes of the file, after `prefix`).
+// A source whose construct starts `before_cut` bytes before the end of the
+// first read unit (19999 bytes of the file): `prefix`, whole copies of
+// `filler`, plain letters up to the construct.
 std::string cut_source(const std::string& prefix, const std::string& filler,
                        const std::string& construct, size_t before_cut, const std::string& tail) {
+    const size_t start = 19999 - before_cut;
     std::string s = prefix;
-    while (s.size() + construct.size() < 19999 - before_cut + construct.size() &&
-           s.size() < 19999 - before_cut) {
+    while (s.size() + filler.size() <= start)
         s += filler;
-    }
-    s.resize(19999 - before_cut, filler.back());
+    s.resize(start, 'p');
     return s + construct + tail;
 }
 
