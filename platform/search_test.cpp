@@ -1,8 +1,8 @@
 // search_test.cpp -- find first / find next: masks, . and .., the fixed
 // order, snapshots, records that walk on their own, the volume label.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/xattr.h>
 
 #include <cstring>
