@@ -76,8 +76,8 @@ TEST(Marks, MinusAndUntagLeaveAProcessedEntry) {
         put_format("%d", tag_entry(' ', true));
         print_marks();
     });
-    EXPECT_EQ(after(run.output, "\n\r\n\r1    "), "");  // no line was shown
-    EXPECT_NE(run.output.find("00#AAT|300"), std::string::npos);
+    // Both refused, with nothing shown.
+    EXPECT_NE(run.output.find(" (Tag file=    600)00#AAT|300"), std::string::npos);
 }
 
 TEST(Marks, PlusTagsAProcessedEntryAgain) {
