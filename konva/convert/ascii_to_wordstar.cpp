@@ -25,7 +25,7 @@ class AsciiToWordstar final : public BlockConverter {
         const uint8_t* end = block.data + block.size;
         while (in < end) {
             const uint8_t* stop = end - in > static_cast<ptrdiff_t>(kChunk) ? in + kChunk : end;
-            uint8_t* o = out.reserve(kChunk + 2);
+            uint8_t* o = out.reserve(static_cast<size_t>(stop - in) + 2);
             while (in < stop) {
                 uint8_t b = *in++;
                 switch (step_) {

@@ -366,9 +366,9 @@ TEST_P(BlockBoundary, MixedTextMatchesTheWholeTextRules) {
 INSTANTIATE_TEST_SUITE_P(Converters, BlockBoundary, testing::ValuesIn(kSubjects),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(OutputBlock, AUnitOfTabsIsWrittenOutEarlyAndWhole) {
-    // One unit of tabs gives eight times its size: more than the output
-    // block holds, so it is written out early; the target is unchanged.
+TEST(OutputBlock, AUnitOfTabsIsConvertedWhole) {
+    // One unit of tabs gives eight times its size, the most these
+    // converters write for one byte.
     std::string source(kUnit, '\t');
     Outcome outcome = convert(wordstar_to_ascii, source);
     EXPECT_EQ(outcome.result, ConvertResult::kDone);

@@ -16,9 +16,11 @@ namespace konva {
 
 constexpr uint32_t kReadUnitBytes = 19999;
 constexpr size_t kInputBlockBytes = 20000;
-// Room for twice a full input block; a converter that writes more (tab
-// expansion) makes the sink write out early, which leaves the target as it is.
-constexpr size_t kOutputBlockBytes = 40000;
+// Room for eight times a full input block (a tab expanded to 8 blanks) and
+// a stretch more, so that the usual converters write once per block; one
+// that writes more makes the sink write out early, which leaves the target
+// as it is.
+constexpr size_t kOutputBlockBytes = 8 * kInputBlockBytes + 32768;
 
 enum class ConvertResult { kDone, kWriteFailed };
 

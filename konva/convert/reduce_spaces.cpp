@@ -1,7 +1,6 @@
 // reduce_spaces.cpp -- every run of blanks (0x20) becomes one blank; all
 // other bytes, soft spaces and tabs included, are copied.
 #include <cstdint>
-#include <cstring>
 
 #include "konva/convert/converters.h"
 
@@ -18,28 +17,24 @@ class ReduceSpaces final : public BlockConverter {
     void begin(OutputSink&) override { in_run_ = false; }
 
     bool feed(const SourceBlock& block, OutputSink& out) override {
+        bool in_run = in_run_;
         const uint8_t* in = block.data;
         const uint8_t* end = block.data + block.size;
         while (in < end) {
             const uint8_t* stop = end - in > static_cast<ptrdiff_t>(kChunk) ? in + kChunk : end;
-            uint8_t* o = out.reserve(kChunk);
-            while (in < stop) {
-                if (*in == ' ') {
-                    if (!in_run_) *o++ = ' ';
-                    in_run_ = true;
-                    ++in;
-                    continue;
-                }
-                in_run_ = false;
-                const uint8_t* blank = static_cast<const uint8_t*>(
-                    std::memchr(in, ' ', static_cast<size_t>(stop - in)));
-                const uint8_t* run_end = blank != nullptr ? blank : stop;
-                std::memcpy(o, in, static_cast<size_t>(run_end - in));
-                o += run_end - in;
-                in = run_end;
+            uint8_t* o = out.reserve(static_cast<size_t>(stop - in));
+            // Every byte is stored; the output moves on past it unless it is
+            // a blank that follows a blank.
+            for (; in < stop; ++in) {
+                uint8_t c = *in;
+                bool blank = c == ' ';
+                *o = c;
+                o += !(blank && in_run);
+                in_run = blank;
             }
             out.commit(o);
         }
+        in_run_ = in_run;
         return true;
     }
 

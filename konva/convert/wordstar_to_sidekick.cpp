@@ -19,29 +19,27 @@ class WordstarToSidekick final : public BlockConverter {
     void begin(OutputSink&) override { column_ = 1; }
 
     bool feed(const SourceBlock& block, OutputSink& out) override {
+        unsigned column = column_;  // a local: output stores may alias members
         const uint8_t* in = block.data;
         const uint8_t* end = block.data + block.size;
         while (in < end) {
             const uint8_t* stop = end - in > static_cast<ptrdiff_t>(kChunk) ? in + kChunk : end;
-            uint8_t* o = out.reserve(kChunk * kMostPerByte);
+            uint8_t* o = out.reserve(static_cast<size_t>(stop - in) * kMostPerByte);
             for (; in < stop; ++in) {
                 uint8_t raw = *in;
                 uint8_t b = raw & 0x7F;
-                if (b >= 0x20) {
-                    // 0xA0, the soft space, keeps its bit and takes no column.
-                    if (raw == 0xA0) {
-                        *o++ = raw;
-                    } else {
-                        *o++ = b;
-                        ++column_;
-                    }
+                if (b >= 0x20 && raw != 0xA0) {
+                    *o++ = b;
+                    ++column;
+                } else if (raw == 0xA0) {
+                    *o++ = raw;  // the soft space keeps its bit and takes no column
                 } else if (b == '\r') {
                     *o++ = raw;  // 0x8D, the soft return, stays soft
-                    column_ = 1;
+                    column = 1;
                 } else if (b == '\t') {
-                    for (unsigned n = 8 - column_ % 8; n > 0; --n) {
+                    for (unsigned n = 8 - column % 8; n > 0; --n) {
                         *o++ = ' ';
-                        ++column_;
+                        ++column;
                     }
                 } else {
                     *o++ = b;
@@ -49,6 +47,7 @@ class WordstarToSidekick final : public BlockConverter {
             }
             out.commit(o);
         }
+        column_ = column;
         return true;
     }
 

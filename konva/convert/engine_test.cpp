@@ -1,0 +1,184 @@
+// engine_test.cpp -- the block protocol itself, with small converters of
+// the test's own: what each read asks and gets, the end rules, early writes
+// of a full output block, writes at an offset, and short writes.
+#include "konva/convert/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "konva/state.h"
+#include "platform/dos.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
+namespace konva {
+namespace {
+
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+// Writes every byte `copies` times and records what it is given.
+class Recorder final : public BlockConverter {
+  public:
+    Recorder(EndOfSource rule, bool mark, int copies = 1)
+        : BlockConverter(rule, mark), copies_(copies) {}
+
+    void begin(OutputSink& out) override {
+        events.push_back("begin");
+        for (char c : header)
+            out.put(static_cast<uint8_t>(c));
+    }
+    uint32_t read_size(int index) override {
+        return index == 0 && first_read != 0 ? first_read : kReadUnitBytes;
+    }
+    bool feed(const SourceBlock& block, OutputSink& out) override {
+        events.push_back("feed " + std::to_string(block.index) + ": " + std::to_string(block.size) +
+                         "/" + std::to_string(block.bytes_read) + (block.last ? " last" : ""));
+        for (size_t i = 0; i < block.size; ++i) {
+            if (block.data[i] == stop_byte) return false;
+            for (int c = 0; c < copies_; ++c)
+                out.put(block.data[i]);
+        }
+        return true;
+    }
+    void end_block(bool last, OutputSink&) override { events.push_back(last ? "end last" : "end"); }
+    void finish(OutputSink& out) override {
+        events.push_back("finish");
+        if (!front.empty()) {
+            out.write_at(0, front.data(), static_cast<uint32_t>(front.size()));
+            out.put('!');
+        }
+    }
+
+    std::vector<std::string> events;
+    std::string header;
+    std::string front;
+    uint32_t first_read = 0;
+    int stop_byte = -1;
+
+  private:
+    int copies_;
+};
+
+struct Finished {
+    ConvertResult result;
+    std::string target;
+    bool handles_closed;
+};
+
+Finished run(BlockConverter& converter, const std::string& source,
+             const std::string& target_options = "") {
+    TempDir c;
+    TempDir d;
+    setenv("DOSDRIVE_C", c.path().c_str(), 1);
+    setenv("DOSDRIVE_D", (d.path() + target_options).c_str(), 1);
+    dos::startup();
+    write_file(c / "SOURCE", source);
+    state.source_handle = dos::open("C:SOURCE", dos::kReadOnlyAccess);
+    state.target_handle = dos::create("D:TARGET", 0);
+    Finished r{run_conversion(converter), "", false};
+    r.handles_closed = dos::close(state.source_handle) < 0 && dos::close(state.target_handle) < 0;
+    r.target = read_file(d / "TARGET");
+    unsetenv("DOSDRIVE_C");
+    unsetenv("DOSDRIVE_D");
+    return r;
+}
+
+using Events = std::vector<std::string>;
+
+TEST(BlockProtocol, AShortReadIsTheLastBlock) {
+    Recorder converter(EndOfSource::kShortRead, true);
+    converter.first_read = 1280;
+    Finished r = run(converter, std::string(25000, 'a'));
+    EXPECT_EQ(converter.events, (Events{"begin", "feed 0: 1280/1280", "end", "feed 1: 19999/19999",
+                                        "end", "feed 2: 3721/3721 last", "end last", "finish"}));
+    EXPECT_EQ(r.target, std::string(25000, 'a') + "\x1A");
+    EXPECT_TRUE(r.handles_closed);
+}
+
+TEST(BlockProtocol, AnEmptyReadEndsTheOtherRule) {
+    Recorder converter(EndOfSource::kEmptyRead, false);
+    Finished r = run(converter, std::string(19999, 'b') + "cc");
+    EXPECT_EQ(converter.events, (Events{"begin", "feed 0: 19999/19999", "end", "feed 1: 2/2", "end",
+                                        "feed 2: 0/0 last", "end last", "finish"}));
+    EXPECT_EQ(r.target, std::string(19999, 'b') + "cc");
+}
+
+TEST(BlockProtocol, TheMarkFollowsAFinalEmptyBlock) {
+    Recorder converter(EndOfSource::kShortRead, true);
+    Finished r = run(converter, std::string(19999, 'e'));
+    EXPECT_EQ(converter.events, (Events{"begin", "feed 0: 19999/19999", "end", "feed 1: 0/0 last",
+                                        "end last", "finish"}));
+    EXPECT_EQ(r.target, std::string(19999, 'e') + "\x1A");
+}
+
+TEST(BlockProtocol, ANulEndsTheBlockButNotTheSource) {
+    Recorder converter(EndOfSource::kShortRead, false);
+    std::string source = "abc" + std::string(1, '\0') + std::string(19995, 'x') + "tail";
+    Finished r = run(converter, source);
+    EXPECT_EQ(converter.events[1], "feed 0: 3/19999");
+    EXPECT_EQ(r.target, "abctail");
+}
+
+TEST(BlockProtocol, AnEndOfFileByteStopsTheReading) {
+    Recorder converter(EndOfSource::kEmptyRead, true);
+    converter.stop_byte = 0x1A;
+    Finished r = run(converter, "text\x1Aignored" + std::string(30000, 'i'));
+    EXPECT_EQ(converter.events, (Events{"begin", "feed 0: 19999/19999", "end last", "finish"}));
+    EXPECT_EQ(r.target, "text\x1A");
+}
+
+TEST(OutputSink, WritesOutEarlyRatherThanOverrun) {
+    // Ten target bytes for each source byte: far more than the output
+    // block holds for one read unit.
+    Recorder converter(EndOfSource::kShortRead, true, 10);
+    std::string source;
+    for (int i = 0; i < 2 * 19999 + 7; ++i)
+        source += static_cast<char>('a' + i % 26);
+    Finished r = run(converter, source);
+    std::string expected;
+    for (char c : source)
+        expected.append(10, c);
+    EXPECT_EQ(r.result, ConvertResult::kDone);
+    EXPECT_EQ(r.target.size(), expected.size() + 1);
+    EXPECT_TRUE(r.target == expected + "\x1A");
+}
+
+TEST(OutputSink, WritesAHeaderFirstAndTablesAtTheFrontLast) {
+    Recorder converter(EndOfSource::kEmptyRead, false);
+    converter.header = "HEADER--";
+    converter.front = "FRONT";
+    Finished r = run(converter, "body");
+    EXPECT_EQ(r.target, "FRONTR--body!");
+}
+
+TEST(OutputSink, AShortWriteFailsTheConversionWithBothFilesClosed) {
+    struct Case {
+        const char* what;
+        int copies;
+        std::string header;
+    };
+    const Case kCases[] = {
+        {"a block", 1, ""},
+        {"an early write", 10, ""},
+        {"the header", 1, std::string(6000, 'h')},
+    };
+    for (const Case& c : kCases) {
+        Recorder converter(EndOfSource::kShortRead, true, c.copies);
+        converter.header = c.header;
+        Finished r = run(converter, std::string(c.header.empty() ? 50000 : 10, 'z'), ",size=4K");
+        EXPECT_EQ(r.result, ConvertResult::kWriteFailed) << c.what;
+        EXPECT_TRUE(r.handles_closed) << c.what;
+        EXPECT_EQ(converter.events.back().rfind("feed", 0) == 0 ||
+                      converter.events.back() == "begin" || converter.events.back() == "end",
+                  true)
+            << c.what << ": nothing is finished after the failure";
+    }
+}
+
+}  // namespace
+}  // namespace konva
