@@ -13,9 +13,13 @@ namespace {
 
 constexpr uint32_t kLookupSize = 1u << kLookupBits;
 constexpr uint32_t kLookupMask = kLookupSize - 1;
-// Entry layout: bits 0-4 the code length (resolved) or kLookupBits, bit 5 set
-// when resolved, bits 16 and up the symbol or the node.
+// Entry layout: bits 0-4 the length of the first code (resolved) or
+// kLookupBits, bit 5 set when resolved, bits 16-24 the first symbol or the
+// node.  When the bits hold two whole codes of plain bytes (neither the
+// repeat marker nor the end), bit 6 is set, bits 8-15 hold the second byte
+// and bits 26-30 the length of both codes.
 constexpr uint32_t kResolved = 0x20;
+constexpr uint32_t kPair = 0x40;
 constexpr int kDecodedEnd = kEndSymbol;
 
 uint32_t resolved_entry(int symbol, int length) {
@@ -24,6 +28,28 @@ uint32_t resolved_entry(int symbol, int length) {
 
 uint32_t partial_entry(int node) {
     return (static_cast<uint32_t>(node) << 16) | kLookupBits;
+}
+
+// A symbol that stands for itself in the plain bytes.
+bool is_plain_byte(uint32_t entry) {
+    uint32_t symbol = entry >> 16 & 0x1FF;
+    return (entry & kResolved) && symbol < 256 && symbol != kRepeatMarker;
+}
+
+// Marks the entries whose bits begin with two codes of plain bytes.  The
+// second code is looked up with the bits left after the first; it counts
+// only when it lies wholly within them.
+void pair_entries(LookupTable& table) {
+    for (uint32_t i = 0; i < kLookupSize; ++i) {
+        uint32_t first = table.entry[i];
+        int length = static_cast<int>(first & 0x1F);
+        if (!is_plain_byte(first) || length >= kLookupBits) continue;
+        uint32_t second = table.entry[i >> length];
+        int second_length = static_cast<int>(second & 0x1F);
+        if (!is_plain_byte(second) || second_length > kLookupBits - length) continue;
+        table.entry[i] = first | kPair | ((second >> 16 & 0xFF) << 8) |
+                         (static_cast<uint32_t>(length + second_length) << 26);
+    }
 }
 
 // Fills the entries whose first `depth` bits are `code` and lead to `node`.
@@ -90,8 +116,8 @@ struct BitBuffer {
         if (length > count) return kDecodedEnd;
         bits >>= length;
         count -= length;
-        if (entry & kResolved) return static_cast<int>(entry >> 16);
-        int node = static_cast<int>(entry >> 16);
+        if (entry & kResolved) return static_cast<int>(entry >> 16 & 0x1FF);
+        int node = static_cast<int>(entry >> 16 & 0x1FF);
         while (true) {
             if (count == 0) {
                 refill();
@@ -119,6 +145,7 @@ uint32_t sum_bytes(const uint8_t* bytes, uint32_t count) {
 DecodeResult decode_data(const DecodeTree& tree, LookupTable& table, BlockReader& input,
                          BlockWriter& output) {
     fill_table(tree, table, 0, 0, 0);
+    pair_entries(table);
     BitBuffer stream{input};
     uint32_t sum = 0;
     uint32_t size = 0;
@@ -138,6 +165,19 @@ DecodeResult decode_data(const DecodeTree& tree, LookupTable& table, BlockReader
     };
 
     while (true) {
+        // Two plain bytes at once where the next bits hold them.
+        if (stream.count < kLookupBits) stream.refill();
+        uint32_t entry = table.entry[stream.bits & kLookupMask];
+        int both = static_cast<int>(entry >> 26 & 0x1F);
+        if ((entry & kPair) && both <= stream.count && end - out >= 2) {
+            out[0] = static_cast<uint8_t>(entry >> 16);
+            last = static_cast<uint8_t>(entry >> 8);
+            out[1] = last;
+            out += 2;
+            stream.bits >>= both;
+            stream.count -= both;
+            continue;
+        }
         int symbol = stream.decode(tree, table);
         if (symbol == kDecodedEnd) break;
         if (symbol != kRepeatMarker) {
