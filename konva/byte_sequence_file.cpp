@@ -57,10 +57,19 @@ SequenceFileStatus read_sequence_file(const char* name, SequenceRecord& record) 
 }
 
 SequenceFileStatus save_sequence_file(const char* name, const SequenceRecord& record,
-                                      const char* protected_name) {
-    if (dos::same_file(name, protected_name)) return SequenceFileStatus::kCannotCreate;
+                                      const char* source_name, const char* target_name) {
+    if (dos::same_file(name, source_name) || dos::same_file(name, target_name)) {
+        return SequenceFileStatus::kCannotCreate;
+    }
     const int handle = dos::create(name, 0);
     if (handle < 0) return SequenceFileStatus::kCannotCreate;
+    // The target does not exist yet; once the new file does, a name that
+    // reaches it through another spelling (case, alias, path) shows.
+    if (dos::same_file(name, target_name)) {
+        dos::close(handle);
+        dos::delete_file(name);
+        return SequenceFileStatus::kCannotCreate;
+    }
     const uint32_t size = 1u + record.length;
     const int32_t written = dos::write(handle, &record.length, size);
     const int closed = dos::close(handle);

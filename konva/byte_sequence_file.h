@@ -40,10 +40,11 @@ const char* sequence_file_message(SequenceFileStatus status);
 SequenceFileStatus read_sequence_file(const char* name, SequenceRecord& record);
 
 // Writes the sequence of `record` as the byte-sequence file `name`
-// (N + 1 bytes).  The file that `protected_name` names (the source being
-// processed) is never written over: that is kCannotCreate.  A file left short
-// by a failed write is deleted, so that it is never read back as a sequence.
+// (N + 1 bytes).  It never takes the place of the source being processed,
+// nor of the target that processing will create over it: both are
+// kCannotCreate.  A file left short by a failed write is deleted, so that it
+// is never read back as a sequence.
 SequenceFileStatus save_sequence_file(const char* name, const SequenceRecord& record,
-                                      const char* protected_name);
+                                      const char* source_name, const char* target_name);
 
 }  // namespace konva

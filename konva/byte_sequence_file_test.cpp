@@ -88,7 +88,7 @@ TEST_F(SequenceFile, SaveWritesCountAndBytesAndReadsBack) {
     record.text[0] = '\r';
     record.text[1] = '\n';
     record.text[2] = 'x';  // beyond the count: not saved
-    ASSERT_EQ(save_sequence_file("C:\\CRLF.SEQ", record, "C:\\SOURCE.TXT"),
+    ASSERT_EQ(save_sequence_file("C:\\CRLF.SEQ", record, "C:\\SOURCE.TXT", "C:\\TARGET.TXT"),
               SequenceFileStatus::kOk);
     EXPECT_EQ(read_file(drive_ / "CRLF.SEQ"), "\x02\r\n");
     SequenceRecord back;
@@ -101,15 +101,28 @@ TEST_F(SequenceFile, SaveNeverWritesOverTheSource) {
     SequenceRecord record;
     record.length = 1;
     record.text[0] = 'a';
-    EXPECT_EQ(save_sequence_file("C:\\source.txt", record, "C:\\SOURCE.TXT"),
+    EXPECT_EQ(save_sequence_file("C:\\source.txt", record, "C:\\SOURCE.TXT", "C:\\TARGET.TXT"),
               SequenceFileStatus::kCannotCreate);
     EXPECT_EQ(read_file(drive_ / "SOURCE.TXT"), "the text to convert");
+}
+
+TEST_F(SequenceFile, SaveNeverTakesTheNameOfTheTargetToBe) {
+    SequenceRecord record;
+    record.length = 1;
+    record.text[0] = 'a';
+    const char* const names[] = {"C:\\TARGET.TXT", "c:\\target.txt", "C:\\.\\TARGET.TXT"};
+    for (const char* name : names) {
+        EXPECT_EQ(save_sequence_file(name, record, "C:\\SOURCE.TXT", "C:\\TARGET.TXT"),
+                  SequenceFileStatus::kCannotCreate)
+            << name;
+        EXPECT_FALSE(test_support::file_exists(drive_ / "TARGET.TXT")) << name;
+    }
 }
 
 TEST_F(SequenceFile, SaveIntoMissingDirectoryCannotCreate) {
     SequenceRecord record;
     record.length = 1;
-    EXPECT_EQ(save_sequence_file("C:\\NODIR\\A.SEQ", record, "C:\\SOURCE.TXT"),
+    EXPECT_EQ(save_sequence_file("C:\\NODIR\\A.SEQ", record, "C:\\SOURCE.TXT", "C:\\TARGET.TXT"),
               SequenceFileStatus::kCannotCreate);
 }
 
@@ -118,7 +131,7 @@ TEST_F(SequenceFile, SaveOnFullDiskFailsAndLeavesNoShortFile) {
     map_drive(",size=4096");
     SequenceRecord record;
     record.length = 3;
-    EXPECT_EQ(save_sequence_file("C:\\FULL.SEQ", record, "C:\\SOURCE.TXT"),
+    EXPECT_EQ(save_sequence_file("C:\\FULL.SEQ", record, "C:\\SOURCE.TXT", "C:\\TARGET.TXT"),
               SequenceFileStatus::kWriteFailed);
     EXPECT_FALSE(test_support::file_exists(drive_ / "FULL.SEQ"));
 }

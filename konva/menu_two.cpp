@@ -4,7 +4,7 @@
 // The questions run in a fixed order: the option, the two file names, then
 // the operand (a value, a rotation count, or the old and new sequences of a
 // replace).  From the moment the source is open every way out closes it;
-// processing closes both files itself.  Every message stays 8 seconds.
+// processing closes both files itself.  Messages stay 8 seconds.
 #include "konva/menu_two.h"
 
 #include "konva/byte_ops.h"
@@ -26,40 +26,26 @@ constexpr int kScanEnd = 0x4F;
 constexpr int kScanEnter = 0x1C;
 constexpr int kEndKey = -1;
 
-enum class Option : char {
-    kNone = 0,
-    kAnd = 'A',
-    kXor = 'X',
-    kOr = 'O',
-    kNot = 'N',
-    kReplace = 'E',
-    kRor = 'R',
-    kRol = 'L',
-};
-
-// How an option is asked for and what it does to a byte.
+// How an option is asked for.
 enum class Operand { kValue, kNone, kRotation, kSequences };
 
 struct OptionEntry {
-    Option option;
+    char key;  // upper case; the typed key is folded by clearing bit 5
     const char* name;
     Operand operand;
-    ByteOp op;
+    ByteOp op;  // for every option but replace
 };
 
 constexpr OptionEntry kOptions[] = {
-    {Option::kAnd, "AND", Operand::kValue, ByteOp::kAnd},
-    {Option::kXor, "XOR", Operand::kValue, ByteOp::kXor},
-    {Option::kOr, "OR", Operand::kValue, ByteOp::kOr},
-    {Option::kNot, "NOT", Operand::kNone, ByteOp::kNot},
-    {Option::kReplace, "", Operand::kSequences, ByteOp::kNot},  // op unused
-    {Option::kRor, "ROR", Operand::kRotation, ByteOp::kRor},
-    {Option::kRol, "ROL", Operand::kRotation, ByteOp::kRol},
+    {'A', "AND", Operand::kValue, ByteOp::kAnd},    {'X', "XOR", Operand::kValue, ByteOp::kXor},
+    {'O', "OR", Operand::kValue, ByteOp::kOr},      {'N', "NOT", Operand::kNone, ByteOp::kNot},
+    {'E', "", Operand::kSequences, ByteOp::kNot},   {'R', "ROR", Operand::kRotation, ByteOp::kRor},
+    {'L', "ROL", Operand::kRotation, ByteOp::kRol},
 };
 
 const OptionEntry* find_option(int key) {
     for (const OptionEntry& entry : kOptions) {
-        if (static_cast<int>(entry.option) == (key & ~0x20)) return &entry;
+        if (entry.key == (key & ~0x20)) return &entry;
     }
     return nullptr;
 }
@@ -258,8 +244,8 @@ Flow ask_save(const SequenceRecord& record) {
         write_at(22, 0, "As file: ");
         set_cursor(22, 9);
         if (line_input(menu.sequence_file_name) == 0) return Flow::kTop;
-        const SequenceFileStatus status =
-            save_sequence_file(menu.sequence_file_name.text, record, state.source_name.text);
+        const SequenceFileStatus status = save_sequence_file(
+            menu.sequence_file_name.text, record, state.source_name.text, state.target_name.text);
         if (status == SequenceFileStatus::kOk) return Flow::kGoOn;
         show_timed_error(sequence_file_message(status));
         if (status == SequenceFileStatus::kWriteFailed) return Flow::kWriteFailed;

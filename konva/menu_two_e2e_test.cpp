@@ -322,10 +322,13 @@ TEST_F(MenuTwo, EmptySequenceFromFileCopiesTheSource) {
     EXPECT_EQ(file("OUT"), "unchanged\r\n");
 }
 
-TEST_F(MenuTwo, SaveNeverWritesOverTheSource) {
+TEST_F(MenuTwo, SaveNeverTakesTheSourceOrTheTarget) {
     write_file(drive_ / "IN", "abc");
-    // Saving as the source is refused; the second name is taken.
-    ASSERT_EQ(run("EIN\rOUT\rAb\rYIN\rYB.SEQ\rAB\rN" + kLeave).exit_code, 0);
+    // Saving as the source is refused, and as the target (which processing
+    // would then write over); the third name is taken.
+    const RunResult result = run("EIN\rOUT\rAb\rYIN\rYout\rYB.SEQ\rAB\rN" + kLeave);
+    ASSERT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(shown_at(result, 22, 0, "Error creating file. Try different path."));
     EXPECT_EQ(file("IN"), "abc");
     EXPECT_EQ(file("B.SEQ"),
               "\x01"
