@@ -130,5 +130,31 @@ TEST(KonvaTerminal, KeepsTheColoursOfTheScreenItStartedOn) {
     }
 }
 
+TEST(KonvaTerminal, ALastMessageStaysOnTheUsersScreen) {
+    // The program ends right after the full-disk message: it is written
+    // below the user's screen when that comes back, so it is not lost.
+    TempDir drive;
+    TempDir floppy;
+    test_support::write_file(drive / "BIG.TXT", std::string(60000, 'a'));
+    PtyOptions options = konva_options(drive, "", true);
+    options.environment["DOSDRIVE_D"] = floppy.path() + ",size=16K";
+    auto session = test_support::start_in_pty(test_support::program_path("konva"), options);
+    ASSERT_TRUE(session.wait_for("Source file format"));
+    session.type("P");
+    ASSERT_TRUE(session.wait_for("Name of Source file"));
+    session.type("BIG.TXT\r");
+    ASSERT_TRUE(session.wait_for("Name of target file"));
+    session.type("D:OUT.TXT\r");
+    EXPECT_EQ(session.wait_exit(), 0);
+    Terminal after(session.output);
+    bool shown = false;
+    for (int r = 0; r < 25; ++r) {
+        shown = shown ||
+                after.row(r) == "KONVA aborted. Cannot write to target file. Disk possibly full.";
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(test_support::file_exists(floppy / "OUT.TXT"));
+}
+
 }  // namespace
 }  // namespace konva
