@@ -103,6 +103,51 @@ TEST(CriticalError, TwoHundredErrorsLeaveNoFileOpen) {
     EXPECT_EQ(pty.wait_exit(), 1);
 }
 
+// A copy onto a write-protected drive is abandoned with its message; the
+// files it had open are closed and nothing is written.
+TEST(CriticalError, CopyOntoAWriteProtectedDrive) {
+    TempDir a;
+    TempDir b;
+    make_file(a, "F.TXT", 6);
+    RunResult result = run("CB:\rX", {{"DOSDRIVE_A", a.path()}, {"DOSDRIVE_B", b.path() + ",ro"}});
+    EXPECT_EQ(result.exit_code, 1);
+    std::string output = lines(result.output);
+    EXPECT_NE(
+        output.find("\n\nDisk Is WRITE Protected -- Remove Protective Tab and Try Again.\a\n\n"
+                    "\n1    A:F.TXT "),
+        std::string::npos)
+        << output;
+    EXPECT_FALSE(test_support::file_exists(b / "F.TXT"));
+}
+
+// The door of the target drive open during a copy: the copy is abandoned
+// and its files closed; once the door is closed the same copy works.
+TEST(CriticalError, CopyWithTheDoorOpenWorksOnceItIsClosed) {
+    TempDir a;
+    make_file(a, "F.TXT", 6);
+    Door door;
+    test_support::PtyOptions options;
+    options.environment = {{"DOSDRIVE_A", a.path()}, {"DOSDRIVE_B", door.drive}, {"TZ", "UTC"}};
+    options.working_directory = "/";
+    test_support::PtySession pty =
+        test_support::start_in_pty(test_support::program_path("filecaddy"), options);
+    ASSERT_TRUE(pty.wait_for("S  : "));
+    int before = open_descriptors(pty.pid);
+    door.open();
+    pty.output.clear();
+    pty.type("CB:\r");
+    ASSERT_TRUE(wait_for_errors(pty, 1)) << pty.output;
+    EXPECT_EQ(open_descriptors(pty.pid), before);
+    door.close();
+    pty.output.clear();
+    pty.type("CB:\r");
+    ASSERT_TRUE(pty.wait_for("S  : "));
+    pty.type("X");
+    EXPECT_EQ(pty.wait_exit(), 1);
+    EXPECT_EQ(test_support::read_file(door.drive + "/F.TXT"), std::string(6, 'x'));
+    EXPECT_EQ(count_of(pty.output, kNotReady), 0);
+}
+
 // A drive that is missing from the start: the first read is cut off, the
 // message comes before the first pointer line, and the keys of the second
 // table still work.
