@@ -338,6 +338,19 @@ TEST_F(MenuTwo, SaveNeverTakesTheSourceOrTheTarget) {
 
 // ---------------------------------------------------------------- ways out
 
+TEST_F(MenuTwo, EnteredFromTheTargetQuestionToo) {
+    RunOptions options;
+    options.environment["DOSDRIVE_C"] = drive_.path();
+    options.environment["DOSCLOCK"] = "fast";
+    // W at the source question, Space at the target question.
+    const RunResult result = test_support::run_piped(program_path("konva"), "W " + kLeave, options);
+    EXPECT_EQ(result.exit_code, 0);
+    const std::vector<Frame> frames = frames_of(result.output);
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(text_at(frames[frames.size() - 2], 2, 36, 8), "Menu Two");
+    EXPECT_EQ(text_at(frames.back(), 23, 30, 19), "KONVA another?(Y/N)");
+}
+
 TEST_F(MenuTwo, SpaceReturnsToMenuOne) {
     const RunResult result = run(" " + kEnd + "N");
     EXPECT_EQ(result.exit_code, 0);
