@@ -117,18 +117,26 @@ void write_frame() {
     if (video.shown_valid && std::memcmp(text, video.shown, sizeof text) == 0) return;
     std::memcpy(video.shown, text, sizeof text);
     video.shown_valid = true;
-    uint8_t out[kRows * (kColumns + 1) + 2];
+    // On a terminal that curses cannot drive, each row ends with a
+    // carriage return too (the terminal is raw) and the frames are set
+    // apart by an empty line.
+    bool terminal = detail::console::output_is_terminal();
+    uint8_t out[kRows * (kColumns + 2) + 2];
     size_t used = 0;
+    auto end_line = [&] {
+        if (terminal) out[used++] = '\r';
+        out[used++] = '\n';
+    };
     for (const auto& row : text) {
         int length = kColumns;
         while (length > 0 && row[length - 1] == ' ')
             --length;
         std::memcpy(out + used, row, static_cast<size_t>(length));
         used += static_cast<size_t>(length);
-        out[used++] = '\n';
+        end_line();
     }
-    out[used++] = '\f';
-    out[used++] = '\n';
+    if (!terminal) out[used++] = '\f';
+    end_line();
     detail::console_write(out, used);
 }
 
@@ -186,8 +194,16 @@ void open_terminal() {
     bool have_modes = tcgetattr(STDOUT_FILENO, &modes) == 0;
     std::setlocale(LC_CTYPE, "");
     video.terminal = newterm(nullptr, stdout, stdin);
-    if (video.terminal == nullptr) return;
     if (have_modes) tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes);
+    if (video.terminal == nullptr) return;
+    const char* addressing = tigetstr(const_cast<char*>("cup"));
+    if (addressing == nullptr || addressing == reinterpret_cast<char*>(-1)) {
+        // A terminal without cursor addressing gets the frames instead.
+        endwin();
+        delscreen(video.terminal);
+        video.terminal = nullptr;
+        return;
+    }
     def_prog_mode();
     typeahead(-1);
     video.glyphs = detail::console::output_is_utf8();
