@@ -202,9 +202,21 @@ namespace {
 void start_up(int argument_count, char** arguments) {
     dos::startup();
 
+    // The handlers come before the first DOS call that can fail critically
+    // (the change of directory for argument 1), so that the program's own
+    // message answers it rather than DOS's question.
+    dos::set_break_handler(ignore_break);
+    dos::set_critical_handler(critical_error_restart);
+
     CommandLine line;
     split_command_line(argument_count, arguments, line);
-    if (line.count >= 1) change_start_directory(line.words[0]);
+    if (line.count >= 1) {
+        try {
+            change_start_directory(line.words[0]);
+        } catch (const CriticalErrorRestart&) {
+            // The loop shows the message; the program starts where it is.
+        }
+    }
     if (line.count >= 2) {
         set_file_spec(line.words[1]);
     } else {
@@ -214,13 +226,9 @@ void start_up(int argument_count, char** arguments) {
     settings.sort_key = 'N';
     settings.sort_descending = false;
     settings.mode = 'S';
-    program.critical_error_pending = false;
     get_env_value("PATH", program.invoke_path, sizeof program.invoke_path);
     file_slots.printer_output = 0;
     program.library_mode = false;
-
-    dos::set_break_handler(ignore_break);
-    dos::set_critical_handler(critical_error_restart);
 
     show_banner(true);
     try {

@@ -163,3 +163,25 @@ TEST(CriticalError, DriveMissingAtStart) {
 
 }  // namespace
 }  // namespace filecaddy_test
+
+namespace filecaddy_test {
+namespace {
+
+// Argument 1 names a drive whose medium is missing: the program's own
+// message answers it (never DOS's question), and it starts where it was.
+TEST(CriticalError, StartDriveNotReady) {
+    TempDir a;
+    make_file(a, "F.TXT", 2);
+    TempDir parent;
+    RunResult result =
+        run("MX", {{"DOSDRIVE_A", a.path()}, {"DOSDRIVE_B", parent / "nothing"}}, {"b:\\work"});
+    EXPECT_EQ(result.exit_code, 1);
+    std::string output = lines(result.output);
+    EXPECT_EQ(output.find("Abort, Retry"), std::string::npos);
+    EXPECT_NE(output.find("Current Dir: A:\\\n"), std::string::npos);
+    EXPECT_NE(output.find("\n\n" + kNotReady + "\a\n\n\n1    A:F.TXT "), std::string::npos)
+        << output;
+}
+
+}  // namespace
+}  // namespace filecaddy_test
