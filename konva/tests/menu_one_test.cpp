@@ -171,6 +171,17 @@ TEST(FormatQuestions, EndAtTheTargetQuestionAsksAnother) {
     EXPECT_EQ(s.run.exit_code, 0);
 }
 
+TEST(FormatQuestions, SpaceAtEitherQuestionOpensMenuTwo) {
+    for (const char* keys : {" ", "W "}) {
+        TempDir drive;
+        Session s = run_konva(std::string(keys) + kEndKey + "n", drive);
+        int menu_two = s.find(2, 36, "Menu Two");
+        EXPECT_GE(menu_two, 0) << '"' << keys << '"';
+        EXPECT_GT(s.find(23, 30, kAnother, menu_two), menu_two) << "End there asks another";
+        EXPECT_EQ(s.run.exit_code, 0);
+    }
+}
+
 // ---- the options and the file names
 
 TEST(Options, OnlyWordstarToAsciiAsksAboutDotCommands) {
@@ -242,6 +253,16 @@ TEST(FileNames, BackspaceEditsTheTypedName) {
     Session s = run_konva("pIN.TQ\bXT\rOUX\x7FT.TXT\rn", drive);
     EXPECT_EQ(read_file(drive / "OUT.TXT"), "a b");
     EXPECT_GE(s.find(19, 0, "Name of target file:OUT.TXT"), 0);
+}
+
+TEST(FileNames, ANameHoldsAtMostSixtyTwoCharacters) {
+    TempDir drive;
+    // The echo runs on from row 18 into row 19: 42 characters there, 20 here.
+    Session s = run_konva("p" + std::string(70, 'N') + "\r\rn", drive);
+    const std::string prompt = "Name of Source file (drive optional): ";
+    EXPECT_GE(s.find(18, 0, prompt + std::string(42, 'N')), 0);
+    EXPECT_GE(s.find(19, 0, std::string(20, 'N')), 0);
+    EXPECT_LT(s.find(19, 0, std::string(21, 'N')), 0);
 }
 
 struct FileCheck {
