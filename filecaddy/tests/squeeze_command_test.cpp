@@ -347,6 +347,43 @@ TEST_F(SqueezeCommand, OtherKeysAndAnEmptyDirectoryEndTheCommandQuietly) {
     EXPECT_TRUE(names_in(b_.path()).empty());
 }
 
+TEST_F(SqueezeCommand, RescalingShowsOnTheProgressLine) {
+    // 17 byte values occurring as the Fibonacci numbers 1 to 2584, no byte next
+    // to an equal one: the first tree needs a 17-bit code.
+    std::vector<int> left = {1,  2,   3,   5,   8,   13,  21,   34,  55,
+                             89, 144, 233, 377, 610, 987, 1597, 2584};
+    std::string plain;
+    for (int previous = -1;;) {
+        int pick = -1;
+        for (int i = 0; i < static_cast<int>(left.size()); ++i) {
+            if (i != previous && left[i] > 0 && (pick < 0 || left[i] > left[pick])) pick = i;
+        }
+        if (pick < 0) break;
+        plain.push_back(static_cast<char>('A' + pick));
+        --left[pick];
+        previous = pick;
+    }
+    write_file(c_ / "FIB.TXT", plain);
+    std::string screen = run("QSB:\r");
+    EXPECT_NE(screen.find("SQ: FIB.TXT  -->  FIB.TQT, Scanning, Analyzing, Rescaling, "),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("Squeezing, Done."), std::string::npos);
+    EXPECT_EQ(sq::testing::unsqueeze_bytes(read_file(b_ / "FIB.TQT")).bytes, plain);
+}
+
+TEST_F(SqueezeCommand, AWriteProtectedDriveAbandonsTheCommandAndClosesItsFiles) {
+    write_file(c_ / "A.TXT", "alpha");
+    mkdir((c_ / "OUT").c_str(), 0755);
+    // Twenty-five refused attempts would run out of handles if one leaked.
+    std::string keys;
+    for (int i = 0; i < 25; ++i)
+        keys += "QSB:\r";
+    std::string screen = run(keys + "QSC:\\OUT\r", {{"DOSDRIVE_B", b_.path() + ",ro"}});
+    EXPECT_EQ(count_of(screen, "Disk Is WRITE Protected"), 25u) << screen;
+    EXPECT_EQ(read_file(c_ / "OUT/A.TQT"), squeezed("alpha", "A.TXT"));
+}
+
 TEST_F(SqueezeCommand, FilesOfTheEra) {
     const std::string era = ERA_FIXTURES_DIR;
     if (!file_exists(era + "/CHAIN.DQC")) GTEST_SKIP() << "no era fixtures";
