@@ -50,9 +50,18 @@ bool flush_output() {
 bool queue_line(const char* line, size_t length) {
     if (kOutputBytes - print_state.output_used < 2 * length && !flush_output()) return false;
     uint8_t* out = print_state.output + print_state.output_used;
-    for (size_t i = 0; i < length; ++i) {
-        if (line[i] == '\n') *out++ = '\r';
-        *out++ = static_cast<uint8_t>(line[i]);
+    const char* end = line + length;
+    while (line < end) {
+        const char* line_feed = static_cast<const char*>(std::memchr(line, '\n', end - line));
+        const char* stop = line_feed == nullptr ? end : line_feed;
+        std::memcpy(out, line, stop - line);
+        out += stop - line;
+        line = stop;
+        if (line_feed != nullptr) {
+            *out++ = '\r';
+            *out++ = '\n';
+            ++line;
+        }
     }
     print_state.output_used = static_cast<size_t>(out - print_state.output);
     return true;

@@ -1,31 +1,93 @@
 // wordstar_filter.cpp -- tab expansion and the WordStar high-bit filter.
 #include "filecaddy/commands/wordstar_filter.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace filecaddy {
 
+namespace {
+
+void clear_bit_7(char* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<char>(bytes[i] & 0x7F);
+}
+
+// Sixteen bytes at a time (the compiler's vector extension: SSE2 on x86-64,
+// plain words elsewhere).
+typedef char Bytes16 __attribute__((vector_size(16)));
+
+// The index of the first tab among the sixteen bytes, or 16.
+int first_tab(const Bytes16& bytes) {
+    const Bytes16 tabs = bytes == '\t';
+    uint64_t halves[2];
+    std::memcpy(halves, &tabs, sizeof halves);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (halves[0] != 0) return std::countr_zero(halves[0]) / 8;
+        if (halves[1] != 0) return 8 + std::countr_zero(halves[1]) / 8;
+        return 16;
+    } else {
+        for (int i = 0; i < 16; ++i) {
+            if (tabs[i] != 0) return i;
+        }
+        return 16;
+    }
+}
+
+// Copies the bytes of `source` (of `count` bytes) up to the first tab to
+// `out`, bit 7 cleared under `wordstar`, and returns how many it copied.
+// `out` is at or before `source` in the same buffer; a chunk is loaded whole
+// before it is stored, so the copy never reads what it has written.
+size_t copy_to_tab(const char* source, size_t count, char* out, bool wordstar) {
+    const Bytes16 mask = wordstar ? Bytes16{} + 0x7F : Bytes16{} - 1;
+    size_t copied = 0;
+    for (; count - copied >= 16; copied += 16) {
+        Bytes16 bytes;
+        std::memcpy(&bytes, source + copied, sizeof bytes);
+        const Bytes16 masked = bytes & mask;
+        std::memcpy(out + copied, &masked, sizeof masked);
+        const int tab = first_tab(bytes);
+        if (tab < 16) return copied + tab;
+    }
+    for (; copied < count && source[copied] != '\t'; ++copied) {
+        out[copied] = static_cast<char>(wordstar ? source[copied] & 0x7F : source[copied]);
+    }
+    return copied;
+}
+
+}  // namespace
+
 size_t filter_line(char* line, size_t capacity, bool wordstar) {
     const size_t length = std::strlen(line);
-    if (capacity < length + 1) return length;  // not a buffer that holds the line
-    // The line is moved to the end of the buffer and written anew from its
-    // start: one pass, and the output cannot overtake the input as long as
+    const char* first_tab = static_cast<const char*>(std::memchr(line, '\t', length));
+    const size_t head = first_tab == nullptr ? length : static_cast<size_t>(first_tab - line);
+    // Up to the first tab nothing moves.
+    if (wordstar) clear_bit_7(line, head);
+    if (head == length || capacity < length + 1) return length;
+
+    // The rest is moved to the end of the buffer and written anew from the
+    // tab on: one pass, and the output cannot overtake the input as long as
     // what is left still fits (which the tab test below keeps true).
-    const size_t source_start = capacity - (length + 1);
-    std::memmove(line + source_start, line, length + 1);
-    const unsigned char* source = reinterpret_cast<unsigned char*>(line + source_start);
-    size_t out = 0;
-    for (size_t k = 0; k < length; ++k) {
-        const unsigned char byte = source[k];
-        if (byte == '\t') {
+    const size_t rest_length = length - head;
+    const size_t source_start = capacity - (rest_length + 1);
+    std::memmove(line + source_start, line + head, rest_length + 1);
+    const char* source = line + source_start;
+    size_t out = head;
+    size_t k = 0;
+    while (k < rest_length) {
+        if (source[k] == '\t') {
             const size_t last_blank = (out + 8) / 8 * 8;
-            const size_t rest = length - k - 1;
-            const size_t end = last_blank + 1 + rest + 1 <= capacity ? last_blank : out;
+            const size_t after = rest_length - k - 1;
+            const size_t end = last_blank + 1 + after + 1 <= capacity ? last_blank : out;
             while (out <= end)
                 line[out++] = ' ';
-        } else {
-            line[out++] = static_cast<char>(wordstar ? byte & 0x7F : byte);
+            ++k;
+            continue;
         }
+        const size_t run = copy_to_tab(source + k, rest_length - k, line + out, wordstar);
+        out += run;
+        k += run;
     }
     line[out] = '\0';
     return out;

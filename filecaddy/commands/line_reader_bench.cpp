@@ -1,0 +1,69 @@
+// line_reader_bench.cpp -- throughput of the text path of the viewer and the
+// printer: lines read from a DOS file through the block buffer, with and
+// without the line filter, over 16 MiB of text lines of 20 to 99 bytes.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <random>
+#include <string>
+
+#include "filecaddy/commands/line_reader.h"
+#include "filecaddy/commands/wordstar_filter.h"
+#include "platform/dos.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
+namespace filecaddy {
+namespace {
+
+constexpr size_t kTextBytes = 16 << 20;
+
+const test_support::TempDir& text_drive() {
+    static const test_support::TempDir drive;
+    static const bool made = [] {
+        std::mt19937 random(7);
+        std::string text;
+        while (text.size() < kTextBytes) {
+            const int length = 20 + static_cast<int>(random() % 80);
+            for (int i = 0; i < length; ++i) {
+                text += random() % 20 == 0 ? '\t' : static_cast<char>('a' + random() % 26);
+            }
+            text += "\r\n";
+        }
+        test_support::write_file(drive / "TEXT.TXT", text);
+        setenv("DOSDRIVE_C", drive.path().c_str(), 1);
+        dos::startup();
+        return true;
+    }();
+    (void)made;
+    return drive;
+}
+
+void read_lines(benchmark::State& state, bool filter) {
+    text_drive();
+    static char line[filtered_capacity(447)];
+    for (auto _ : state) {
+        const int handle = dos::open("C:\\TEXT.TXT", dos::kReadOnlyAccess);
+        LineReader& reader = text_reader;
+        start_reading(reader, handle);
+        size_t total = 0;
+        while (size_t length = read_text_line(reader, line, 448)) {
+            total += filter ? filter_line(line, sizeof line, false) : length;
+        }
+        benchmark::DoNotOptimize(total);
+        dos::close(handle);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kTextBytes);
+}
+
+void BM_ReadTextLines(benchmark::State& state) {
+    read_lines(state, false);
+}
+void BM_ReadAndFilterLines(benchmark::State& state) {
+    read_lines(state, true);
+}
+BENCHMARK(BM_ReadTextLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndFilterLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace filecaddy
