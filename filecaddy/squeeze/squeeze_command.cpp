@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "filecaddy/commands/commands.h"
-#include "filecaddy/commands/copy_paths.h"
 #include "filecaddy/core/console.h"
 #include "filecaddy/core/file_table.h"
 #include "filecaddy/core/program.h"
@@ -36,7 +35,8 @@ struct SqueezeCommandState {
     // The output directory as typed, with a backslash appended.
     char prefix[kPrefixChars + 2];
     char output_path[kOutputPathBytes];
-    char input_path[kFullPathBytes];
+    // The logged directory and the file's name.
+    char input_path[kCurrentDirBytes + 1 + kFileSpecBytes];
     char squeezed_name[squeeze::kSqueezedNameBytes];
     squeeze::EncoderState encoder;
     squeeze::DecoderWork decoder;
@@ -82,13 +82,21 @@ void close_both() {
     close_slot(file_slots.squeeze_input);
 }
 
-// Opens the file of the list into the input slot; false (after the recovery
-// that reads the directory again) when it cannot be opened.
+// Opens `name` (a name of the list, at most 12 characters) of the logged
+// directory into the input slot; false (after the recovery that reads the
+// directory again) when it cannot be opened.
 bool open_input(const char* name) {
-    FileEntry entry{};
-    std::strncpy(entry.name, name, sizeof entry.name - 1);
-    entry_path(entry, squeeze_state.input_path);
-    int handle = dos::open(squeeze_state.input_path, dos::kReadOnlyAccess);
+    char* path = squeeze_state.input_path;
+    const char* dir = directory.current_dir;
+    size_t dir_length = std::strlen(dir);
+    size_t name_length = std::strlen(name);
+    bool separator = dir_length > 0 && dir[dir_length - 1] != '\\';
+    std::memcpy(path, dir, dir_length);
+    if (separator) path[dir_length] = '\\';
+    std::memcpy(path + dir_length + separator, name, name_length);
+    path[dir_length + separator + name_length] = '\0';
+
+    int handle = dos::open(path, dos::kReadOnlyAccess);
     if (handle < 0) {
         diskette_changed();
         return false;
