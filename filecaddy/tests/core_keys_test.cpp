@@ -83,6 +83,28 @@ TEST(Keys, AnEmptyListTakesOnlyTheSecondTable) {
     EXPECT_EQ(lines(result.output).substr(lines(result.output).size() - 10), "\nNo Files.");
 }
 
+// With a directory at the pointer, SINGLE-FILE mode offers none of C, E, P,
+// Q, R and Y; MULTI-FILE mode offers them whatever the pointer shows.
+TEST(Keys, FileCommandsOnADirectoryOnlyInMultiFileMode) {
+    TempDir dir;
+    make_dir(dir, "AAA", {1990, 5, 1, 10, 30});
+    make_file(dir, "B.TXT", 1, {1990, 5, 1, 10, 30});
+    std::map<std::string, std::string> drives = {{"DOSDRIVE_A", dir.path()}};
+    const std::string line = "\n\r1    A:AAA          May  1,1990 10:30a [DIR] (     0) ";
+    std::string single = run("CEPQRYX", drives).output;
+    std::string expected;
+    for (char key : std::string("CEPQRY"))
+        expected += line + "S  : " + key;
+    EXPECT_NE(single.find(expected + line + "S  : "), std::string::npos) << lines(single);
+    for (char key : std::string("CPQ")) {
+        std::string multi = run(std::string("M") + key, drives).output;
+        std::string echo = line + "M  : " + key;
+        size_t at = multi.find(echo);
+        ASSERT_NE(at, std::string::npos) << key;
+        EXPECT_NE(multi.substr(at + echo.size(), line.size()), line) << key << lines(multi);
+    }
+}
+
 // testdata/core_help.txt is the screen of `filecaddy a: *.TXT` on ThreeFiles
 // with the keys ?X in pipe mode, saved from standard output and checked
 // against the help texts: the banner without the contribution lines, the
