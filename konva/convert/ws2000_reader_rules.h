@@ -14,6 +14,7 @@
 
 #include "konva/convert/ws2000_format.h"
 #include "konva/convert/xywrite_rules.h"
+#include "konva/convert/xywrite_scan.h"
 
 namespace konva::ws2000 {
 
@@ -245,8 +246,7 @@ void Reader<Target>::feed(const uint8_t* p, const uint8_t* end, Out& out) {
         if (state_ == State::kText) {
             // Copy the plain text up to the next byte that is not.
             const uint8_t* run = p;
-            while (p < end && *p >= 0x20 && *p <= 0x7D)
-                ++p;
+            p = scan::skip_plain(p, end, [](auto b) { return (b >= 0x20) & (b <= 0x7D); });
             if (p != run) out.put(run, static_cast<size_t>(p - run));
             if (p == end) return;
             uint8_t b = *p++;

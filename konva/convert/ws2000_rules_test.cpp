@@ -372,5 +372,52 @@ TEST(WordStarToWs2000, ResetForgetsThePreviousLevel) {
     EXPECT_EQ(shown(out.bytes), shown(format_line_b(3) + space_entry(3) + "x"));
 }
 
+// ---------------------------------------------------------------- long documents
+
+// Whole, plain runs are copied sixteen bytes at a time; byte by byte and in
+// odd pieces they are not.
+template <class Make>
+void expect_same_in_pieces(Make make, const std::string& source) {
+    std::string whole = convert_whole(make, source);
+    for (size_t piece : {1, 7, 19999}) {
+        EXPECT_EQ(shown(konva::testing::convert_in_pieces(make, source, piece)), shown(whole))
+            << "pieces of " << piece;
+    }
+}
+
+TEST(Ws2000Rules, LongDocumentsGiveTheSameBytesFedWholeOrByteByByte) {
+    const std::vector<std::string> pieces = {"some words ",
+                                             std::string(40, 'y'),
+                                             "\n",
+                                             "\r\n",
+                                             "\t",
+                                             "\x7F",
+                                             "\x7F\x7F",
+                                             "\x7F\x05\x7F",
+                                             "\x7F\x03\x7F",
+                                             "\x7F\x1F\x7F",
+                                             space_code(0x89),
+                                             kCentred,
+                                             format_line_b(3),
+                                             "\xA0",
+                                             "\xA0\xA0\xA0",
+                                             "\x8D\n",
+                                             "\x02",
+                                             "\x13",
+                                             ".op\r\n",
+                                             "\xE9",
+                                             "\x7E"};
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::string source = konva::testing::random_document(seed, pieces, 3000);
+        SCOPED_TRACE(seed);
+        expect_same_in_pieces([] { return ToWordStar{}; }, source);
+        expect_same_in_pieces([] { return ToAscii{}; }, source);
+        expect_same_in_pieces([] { return ToXywrite{}; }, source);
+        expect_same_in_pieces([] { return ToMultimate{}; }, source);
+        expect_same_in_pieces([] { return AsciiToWs2000{}; }, source);
+        expect_same_in_pieces([] { return WordStarToWs2000{}; }, source);
+    }
+}
+
 }  // namespace
 }  // namespace konva::ws2000

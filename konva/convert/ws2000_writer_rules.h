@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "konva/convert/ws2000_format.h"
+#include "konva/convert/xywrite_scan.h"
 
 namespace konva::ws2000 {
 
@@ -48,8 +49,7 @@ void AsciiToWs2000::feed(const uint8_t* p, const uint8_t* end, Out& out) {
             }
         }
         const uint8_t* run = p;
-        while (p < end && *p >= 0x20)
-            ++p;
+        p = scan::skip_plain(p, end, [](auto b) { return b >= 0x20; });
         if (p != run) out.put(run, static_cast<size_t>(p - run));
         if (p == end) return;
         uint8_t b = *p++;
@@ -146,8 +146,7 @@ void WordStarToWs2000::feed(const uint8_t* p, const uint8_t* end, Out& out) {
             }
             // The rest of a run of plain text goes in one piece.
             const uint8_t* run = p;
-            while (p < end && *p >= 0x20 && *p < 0x80)
-                ++p;
+            p = scan::skip_plain(p, end, [](auto c) { return (c >= 0x20) & (c < 0x80); });
             out.put(b);
             if (p != run) out.put(run, static_cast<size_t>(p - run));
             line_start_ = false;

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "konva/convert/xywrite_scan.h"
+
 namespace konva::xywrite {
 
 // Embedded commands are enclosed in guillemets (code page 437).
@@ -113,7 +115,25 @@ void WordStarToXywrite::end_blank_run(Out& out) {
 
 template <class Out>
 void WordStarToXywrite::feed(const uint8_t* p, const uint8_t* end, Out& out) {
+    auto word_byte = [](auto b) { return (b > 0x20) & (b < 0x80); };
     while (p < end) {
+        if (!line_start_ && !in_dot_line_ && blank_run_ == 0) {
+            // Words and the single blanks between them are copied as they
+            // stand; the column counts the characters but not the blanks.
+            const uint8_t* run = p;
+            size_t blanks = 0;
+            for (;;) {
+                p = scan::skip_plain(p, end, word_byte);
+                if (end - p < 2 || p[0] != 0x20 || !word_byte(p[1])) break;
+                ++blanks;
+                p += 2;
+            }
+            if (p != run) {
+                out.put(run, static_cast<size_t>(p - run));
+                column_ = static_cast<uint8_t>(column_ + (static_cast<size_t>(p - run) - blanks));
+            }
+            if (p == end) break;
+        }
         uint8_t b = *p++;
         if (in_dot_line_) {
             if (b == 0x0A) in_dot_line_ = false;
@@ -257,6 +277,29 @@ template <WrapTarget Target>
 template <class Out>
 bool XywriteReader<Target>::feed(const uint8_t* p, const uint8_t* end, Out& out) {
     while (p < end) {
+        if (command_ == Command::kNone) {
+            // Copy the plain run first: in the wrap state up to a blank, else
+            // up to a byte with a rule of its own or the wrap column.
+            const uint8_t* run = p;
+            if (wrap_) {
+                p = scan::skip_plain(p, end, [](auto b) {
+                    return (b != 0x20) & (b != kEndOfFile) & (b != kCommandOpen);
+                });
+            } else {
+                const uint8_t* limit =
+                    end - p > kWrapColumn - 1 - column_ ? p + (kWrapColumn - 1 - column_) : end;
+                p = scan::skip_plain(p, limit, [](auto b) {
+                    if constexpr (Target == WrapTarget::kWordStar) {
+                        return (b != 0x0D) & (b != 0x0A) & (b != kEndOfFile) & (b != kCommandOpen);
+                    } else {
+                        return (b != 0x0D) & (b != kEndOfFile) & (b != kCommandOpen);
+                    }
+                });
+                column_ = static_cast<uint8_t>(column_ + (p - run));
+            }
+            if (p != run) out.put(run, static_cast<size_t>(p - run));
+            if (p == end) break;
+        }
         uint8_t b = *p++;
         if (b == kEndOfFile) return false;
         if (command_ != Command::kNone) {

@@ -248,5 +248,65 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"a lone line feed vanishes", "a\nb", "ab"},
                       Case{"other bytes are copied", "\x1A\xE9\t", "\x1A\xE9\t"}));
 
+// ---------------------------------------------------------------- long documents
+
+const std::vector<std::string> kPieces = {"word ",
+                                          "longerword",
+                                          " ",
+                                          "  ",
+                                          "     ",
+                                          ".",
+                                          "\r\n",
+                                          "\r",
+                                          "\n",
+                                          "\x8D\n",
+                                          "\xA0",
+                                          "\x02",
+                                          "\x13",
+                                          "\x14",
+                                          "\x16",
+                                          "\t",
+                                          "\xAE"
+                                          "MDBO\xAF",
+                                          "\xAE"
+                                          "MDNM\xAF",
+                                          "\xAE"
+                                          "LM5\xAF",
+                                          "\xAE",
+                                          "\xAF",
+                                          "\xE9",
+                                          std::string(70, 'x'),
+                                          ".pa\r\n"};
+
+// Whole, plain runs are copied sixteen bytes at a time; byte by byte and in
+// odd pieces they are not.
+template <class Make>
+void expect_same_in_pieces(Make make, const std::string& source) {
+    std::string whole = convert_whole(make, source);
+    for (size_t piece : {1, 7, 19999}) {
+        EXPECT_EQ(shown(konva::testing::convert_in_pieces(make, source, piece)), shown(whole))
+            << "pieces of " << piece;
+    }
+}
+
+TEST(XywriteRules, LongDocumentsGiveTheSameBytesFedWholeOrByteByByte) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::string source = konva::testing::random_document(seed, kPieces, 3000);
+        SCOPED_TRACE(seed);
+        for (uint8_t width : {0, 4, 5}) {
+            expect_same_in_pieces(
+                [width] {
+                    WordStarToXywrite rules;
+                    rules.reset(width);
+                    return rules;
+                },
+                source);
+        }
+        expect_same_in_pieces([] { return XywriteToWordStar{}; }, source);
+        expect_same_in_pieces([] { return XywriteToAscii{}; }, source);
+        expect_same_in_pieces([] { return AsciiToXywrite{}; }, source);
+    }
+}
+
 }  // namespace
 }  // namespace konva::xywrite

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -58,6 +59,18 @@ std::string convert_whole(Make make, const std::string& source) {
     return out.bytes;
 }
 
+// The output of `rules` for `source` fed in pieces of `piece` bytes.
+template <class Make>
+std::string convert_in_pieces(Make make, const std::string& source, size_t piece) {
+    auto rules = make();
+    MemoryOut out;
+    std::vector<size_t> cuts;
+    for (size_t cut = piece; cut < source.size(); cut += piece)
+        cuts.push_back(cut);
+    feed_pieces(rules, source, cuts, out);
+    return out.bytes;
+}
+
 // The cut positions for which the output differs from the whole-source
 // output: every single cut from `first_cut` on, and the source fed one byte
 // at a time from there.
@@ -80,6 +93,19 @@ std::vector<std::string> outputs_that_differ_when_cut(Make make, const std::stri
     feed_pieces(rules, source, every, out);
     if (out.bytes != whole) failures.push_back("one byte at a time");
     return failures;
+}
+
+// A random document of `size` bytes drawn from `alphabet` (pieces of text
+// and the bytes and codes that have rules of their own), for comparing a
+// machine fed whole, where it copies plain runs sixteen bytes at a time, with
+// the same machine fed one byte at a time, where it never does.
+inline std::string random_document(unsigned seed, const std::vector<std::string>& alphabet,
+                                   size_t size) {
+    std::mt19937 random(seed);
+    std::string s;
+    while (s.size() < size)
+        s += alphabet[random() % alphabet.size()];
+    return s;
 }
 
 // Shows bytes as text with the others in hex, for failure messages.
