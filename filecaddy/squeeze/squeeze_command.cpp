@@ -29,7 +29,7 @@ constexpr int kPrefixChars = 60;
 // The prefix with its backslash, and a stored name of up to 63 characters.
 constexpr size_t kOutputPathBytes = kPrefixChars + 1 + squeeze::kStoredNameSize + 1;
 
-constexpr char kFailed = -1;
+constexpr int kFailed = -1;
 
 struct SqueezeCommandState {
     // The output directory as typed, with a backslash appended.
