@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,43 @@ TEST_F(LineReaderTest, LinesRunAcrossBlockEdges) {
         expected.push_back(line);
     }
     EXPECT_EQ(lines_of(text, 448), expected);
+}
+
+// The reading rules one byte at a time, as the reference for the reader.
+Lines reference_lines(const std::string& bytes, size_t size) {
+    Lines lines;
+    size_t at = 0;
+    for (;;) {
+        std::string line;
+        while (line.size() + 1 < size && at < bytes.size()) {
+            const char byte = bytes[at++];
+            if (byte == '\x1A') break;
+            if (byte == '\r') continue;
+            line += byte;
+            if (byte == '\n') break;
+        }
+        if (line.empty()) return lines;
+        lines.push_back(line);
+    }
+}
+
+TEST_F(LineReaderTest, MatchesTheReferenceOnRandomText) {
+    std::mt19937 random(1984);
+    for (int round = 0; round < 40; ++round) {
+        // One byte in `rare` is a line feed, carriage return or Ctrl-Z.
+        const unsigned rare = 4 + round * 25;
+        std::string text(20000 + random() % 20000, 'x');
+        for (char& c : text) {
+            const char specials[] = {'\n', '\n', '\n', '\r', '\x1A'};
+            c = random() % rare == 0 ? specials[random() % 5]
+                                     : static_cast<char>(' ' + random() % 95);
+        }
+        for (size_t size : {80, 448}) {
+            ASSERT_EQ(lines_of(text, size), reference_lines(text, size)) << round << " " << size;
+            dos::close(handle_);
+            handle_ = 0;
+        }
+    }
 }
 
 TEST_F(LineReaderTest, StopsAtTheLimitOfAMember) {

@@ -80,12 +80,15 @@ TEST(FilterLine, TableOfLines) {
 }
 
 TEST(FilterLine, MatchesTheReferenceOnRandomLines) {
+    // Tabs dense and sparse, so that runs between them are short and long.
     std::mt19937 random(4711);
-    const char alphabet[] = {'\t', '\t', 'a', 'Z', ' ', '\n', '\x89', '\xE1', '\xA0', '\x01'};
-    for (int round = 0; round < 2000; ++round) {
-        std::string line(random() % 120, 'x');
-        for (char& c : line)
-            c = alphabet[random() % sizeof alphabet];
+    const char others[] = {'a', 'Z', ' ', '\n', '\x89', '\xE1', '\xA0', '\x01', '\x7F'};
+    for (int round = 0; round < 3000; ++round) {
+        const unsigned tab_in = 2 + round % 40;  // one byte in tab_in is a tab
+        std::string line(random() % 447, 'x');
+        for (char& c : line) {
+            c = random() % tab_in == 0 ? '\t' : others[random() % sizeof others];
+        }
         const bool wordstar = (round & 1) != 0;
         ASSERT_EQ(run_filter(line, wordstar), reference_filter(line, wordstar)) << round;
     }
