@@ -64,7 +64,8 @@ char ask_yes_no();
 // Reads a typed line of at most `maximum` (1 to 65) characters into `buffer`
 // (at least maximum + 1 bytes), upper case, without blanks.  Carriage return
 // ends it; ESC empties it and returns 0; backspace takes back the last
-// character.  Returns the length.
+// character; a function or cursor key (0 and its second code) is refused.
+// Returns the length.
 int read_line(char* buffer, int maximum);
 
 // Copies the value of the first environment string that begins with `name`
