@@ -377,5 +377,47 @@ TEST(OutputBlock, AUnitOfTabsIsConvertedWhole) {
     EXPECT_EQ(outcome.target, reference_wordstar_to_sidekick(source));
 }
 
+// ---- WordStar documents of the time (read from the shared fixtures)
+
+std::string era_file(const char* name) {
+    return read_file(std::string(ERA_FIXTURES_DIR) + "/" + name);
+}
+
+TEST(EraDocuments, BecomePlainTextWithOneEndMark) {
+    std::string document = era_file("MDMERR.WS");
+    if (document.empty()) GTEST_SKIP() << "no era fixtures";
+    Outcome ascii = convert(wordstar_to_ascii, document, true);
+    ASSERT_EQ(ascii.result, ConvertResult::kDone);
+    EXPECT_EQ(ascii.target.substr(0, 59),
+              std::string(19, ' ') + "Errors Bedevil Phone Data Transmission\r\n");
+    EXPECT_NE(ascii.target.find("WASHINGTON- The  breakup of AT&T and the rise of"),
+              std::string::npos)
+        << "soft spaces are blanks, formatting bits cleared";
+    EXPECT_EQ(ascii.target.find(".lh"), std::string::npos) << "dot commands deleted";
+    EXPECT_EQ(ascii.target.find('\x1A'), ascii.target.size() - 1) << "the padding is dropped";
+    for (size_t i = 0; i + 1 < ascii.target.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(ascii.target[i]);
+        ASSERT_TRUE((c >= 0x20 && c < 0x80) || c == '\r' || c == '\n') << "byte " << i;
+    }
+
+    Outcome sidekick = convert(wordstar_to_sidekick, document);
+    EXPECT_EQ(sidekick.target.substr(sidekick.target.size() - 39),
+              "Krechmer." + std::string(30, '\x1A'))
+        << "the 29 bytes of padding kept and one more";
+    EXPECT_EQ(sidekick.target.find(".lh7\r\n.cw10\r\n"), 0u);
+}
+
+TEST(EraDocuments, ConvertAsTheRulesSay) {
+    for (const char* name : {"MDMERR.WS", "README.ART"}) {
+        std::string document = era_file(name);
+        if (document.empty()) GTEST_SKIP() << "no era fixtures";
+        for (const Subject& s : kSubjects) {
+            EXPECT_EQ(convert(s.converter, document, s.delete_dots).target,
+                      s.reference(document, s.delete_dots))
+                << name << " " << s.name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace konva
