@@ -41,6 +41,7 @@ struct VideoState {
     SCREEN* terminal = nullptr;
     bool glyphs = false;  // UTF-8: code page 437 glyphs; otherwise ASCII
     bool colours = false;
+    uint64_t pairs_made = 0;  // bit p - 1: colour pair p is defined
     uint8_t drawn_memory[kVideoMemoryBytes];
     uint8_t drawn_mode = 0;
     int drawn_cursor = -1;
@@ -168,7 +169,11 @@ CellLook look_of(uint8_t attribute) {
     }
     if (foreground == 7 && background == 0) return look;
     look.pair = static_cast<short>(1 + background * 8 + foreground);
-    init_pair(look.pair, kCursesColour[foreground], kCursesColour[background]);
+    uint64_t bit = uint64_t{1} << (look.pair - 1);
+    if ((video.pairs_made & bit) == 0) {
+        init_pair(look.pair, kCursesColour[foreground], kCursesColour[background]);
+        video.pairs_made |= bit;
+    }
     return look;
 }
 
