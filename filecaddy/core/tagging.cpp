@@ -42,7 +42,9 @@ int tag_entry(char mark, bool show_line) {
     if (is_directory(entry)) return 0;
     if (show_line) show_entry_line();
     set_mark(entry, mark);
-    put_format(" (Tag file=%7ld)", static_cast<long>(file_table.tag_total));
+    // Shown unsigned: a total past 2 GiB is still a size, not a debt.
+    put_format(" (Tag file=%7lu)",
+               static_cast<unsigned long>(static_cast<uint32_t>(file_table.tag_total)));
     return 1;
 }
 

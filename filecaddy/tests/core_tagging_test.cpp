@@ -241,3 +241,20 @@ TEST(Sort, OtherKeysEndTheQuestionsSilently) {
 
 }  // namespace
 }  // namespace filecaddy_test
+
+namespace filecaddy_test {
+namespace {
+
+// A file past 2 GiB (sparse on the host): its size and the running total
+// are shown as the byte counts they are.
+TEST(Tagging, TotalsPastTwoGibibytes) {
+    TempDir dir;
+    std::string big = make_file(dir, "BIG.DAT", 0, {1990, 5, 1, 10, 30});
+    ASSERT_EQ(truncate(big.c_str(), 3221225472LL), 0);
+    std::string output = lines(run("+X", {{"DOSDRIVE_A", dir.path()}}).output);
+    EXPECT_NE(output.find("[ARC] (3221225472) S  : + (Tag file=3221225472)"), std::string::npos)
+        << output;
+}
+
+}  // namespace
+}  // namespace filecaddy_test
