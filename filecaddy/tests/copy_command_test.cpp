@@ -129,6 +129,19 @@ TEST_F(CopyCommand, RefusesToCopyFilesIntoTheLoggedDirectory) {
     }
 }
 
+TEST_F(CopyCommand, MultiFileRefusesAFileWhoseDestinationIsItself) {
+    // B:\A.TXT is a host link to C:\A.TXT: that file is refused (and stays
+    // tagged), the walk goes on with B.TXT.
+    write_file(c_ / "A.TXT", "the only copy\n");
+    write_file(c_ / "B.TXT", "bravo\n");
+    ASSERT_EQ(symlink((c_ / "A.TXT").c_str(), (b_ / "A.TXT").c_str()), 0);
+    const std::string shown = run("MT*.*\rCB:\rTNA");
+    EXPECT_EQ(count_of(shown, "\n\nCannot Copy File Over Itself.\a\n\n"), 1u) << shown;
+    EXPECT_EQ(read_file(c_ / "A.TXT"), "the only copy\n");
+    EXPECT_EQ(read_file(b_ / "B.TXT"), "bravo\n");
+    EXPECT_EQ(count_of(shown, "Retagging!!"), 1u) << shown;
+}
+
 TEST_F(CopyCommand, MultiFileCopiesTaggedFilesAndMarksThemProcessed) {
     write_file(c_ / "A.TXT", "alpha\n");
     write_file(c_ / "B.TXT", "bravo\n");
