@@ -21,7 +21,7 @@ struct Output {
     }
 };
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool zero = false;
     int width = 0;
@@ -30,19 +30,19 @@ struct Spec {
 
 // Puts `body` (of `length` characters) in its field; `sign` (0 or '-') goes
 // before zero padding.
-void put_field(Output& output, const Spec& spec, char sign, const char* body, int length) {
+void put_field(Output& output, const Conversion& field, char sign, const char* body, int length) {
     int shown = length + (sign != 0 ? 1 : 0);
-    int padding = spec.width > shown ? spec.width - shown : 0;
-    if (!spec.left && !spec.zero) output.repeat(' ', padding);
+    int padding = field.width > shown ? field.width - shown : 0;
+    if (!field.left && !field.zero) output.repeat(' ', padding);
     if (sign != 0) output.put(sign);
-    if (!spec.left && spec.zero) output.repeat('0', padding);
+    if (!field.left && field.zero) output.repeat('0', padding);
     for (int i = 0; i < length; ++i)
         output.put(body[i]);
-    if (spec.left) output.repeat(' ', padding);
+    if (field.left) output.repeat(' ', padding);
 }
 
-void put_number(Output& output, Spec spec, char sign, unsigned long long value, unsigned base,
-                bool upper) {
+void put_number(Output& output, Conversion field, char sign, unsigned long long value,
+                unsigned base, bool upper) {
     const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char reversed[24];
     int count = 0;
@@ -50,15 +50,15 @@ void put_number(Output& output, Spec spec, char sign, unsigned long long value, 
         reversed[count++] = digits[value % base];
         value /= base;
     }
-    int minimum = spec.precision >= 0 ? spec.precision : 1;
-    if (spec.precision >= 0) spec.zero = false;
+    int minimum = field.precision >= 0 ? field.precision : 1;
+    if (field.precision >= 0) field.zero = false;
     char body[48];
     int length = 0;
     for (int i = count; i < minimum && length < 24; ++i)
         body[length++] = '0';
     while (count > 0)
         body[length++] = reversed[--count];
-    put_field(output, spec, sign, body, length);
+    put_field(output, field, sign, body, length);
 }
 
 int read_number(const char*& format, va_list& arguments) {
@@ -84,26 +84,26 @@ size_t format_text(char* out, size_t size, const char* format, va_list arguments
             continue;
         }
         ++format;
-        Spec spec;
+        Conversion field;
         for (;; ++format) {
             if (*format == '-') {
-                spec.left = true;
+                field.left = true;
             } else if (*format == '0') {
-                spec.zero = true;
+                field.zero = true;
             } else if (*format != '+' && *format != ' ' && *format != '#') {
                 break;
             }
         }
-        spec.width = read_number(format, list);
-        if (spec.width < 0) {
-            spec.left = true;
-            spec.width = -spec.width;
+        field.width = read_number(format, list);
+        if (field.width < 0) {
+            field.left = true;
+            field.width = -field.width;
         }
         if (*format == '.') {
             ++format;
-            spec.precision = read_number(format, list);
+            field.precision = read_number(format, list);
         }
-        if (spec.left) spec.zero = false;
+        if (field.left) field.zero = false;
         int longs = 0;
         while (*format == 'l' || *format == 'h' || *format == 'z') {
             if (*format == 'l') ++longs;
@@ -122,7 +122,7 @@ size_t format_text(char* out, size_t size, const char* format, va_list arguments
                 unsigned long long magnitude = value < 0
                                                    ? 0ULL - static_cast<unsigned long long>(value)
                                                    : static_cast<unsigned long long>(value);
-                put_number(output, spec, value < 0 ? '-' : 0, magnitude, 10, false);
+                put_number(output, field, value < 0 ? '-' : 0, magnitude, 10, false);
                 break;
             }
             case 'u':
@@ -131,23 +131,23 @@ size_t format_text(char* out, size_t size, const char* format, va_list arguments
                 unsigned long long value = longs >= 2   ? va_arg(list, unsigned long long)
                                            : longs == 1 ? va_arg(list, unsigned long)
                                                         : va_arg(list, unsigned);
-                put_number(output, spec, 0, value, conversion == 'u' ? 10 : 16, conversion == 'X');
+                put_number(output, field, 0, value, conversion == 'u' ? 10 : 16, conversion == 'X');
                 break;
             }
             case 'c': {
                 char c = static_cast<char>(va_arg(list, int));
-                spec.zero = false;
-                put_field(output, spec, 0, &c, 1);
+                field.zero = false;
+                put_field(output, field, 0, &c, 1);
                 break;
             }
             case 's': {
                 const char* text = va_arg(list, const char*);
                 if (text == nullptr) text = "(null)";
-                size_t length = spec.precision >= 0
-                                    ? strnlen(text, static_cast<size_t>(spec.precision))
+                size_t length = field.precision >= 0
+                                    ? strnlen(text, static_cast<size_t>(field.precision))
                                     : std::strlen(text);
-                spec.zero = false;
-                put_field(output, spec, 0, text, static_cast<int>(length));
+                field.zero = false;
+                put_field(output, field, 0, text, static_cast<int>(length));
                 break;
             }
             default:
