@@ -203,16 +203,27 @@ TEST(Options, OnlyWordstarToAsciiAsksAboutDotCommands) {
 }
 
 TEST(Options, TheTabWidthTakesEnterOrADigitButNotZero) {
+    // Zero is asked again: the extended key after it is then an answer to
+    // the same question, which goes back to the menu; no name is asked.
     TempDir drive;
-    // '0' and 'q' ask again; Enter is the default; an empty name then ends.
-    Session s = run_konva("WX0q\r\rn", drive);
-    const char kQuestion[] = "What is the tab width (return=default of 5)? ";
-    int first = s.find(20, 0, kQuestion);
-    ASSERT_GE(first, 0);
-    int names = s.find(18, 0, "Name of Source file (drive optional): ");
-    ASSERT_GT(names, first);
-    EXPECT_TRUE(s.frames[static_cast<size_t>(names)].row_blank(20));
-    EXPECT_EQ(s.run.exit_code, 0);
+    Session s = run_konva("WX0q" + std::string("\0\x48", 2) + kEndKey + "n", drive);
+    EXPECT_GE(s.find(20, 0, "What is the tab width (return=default of 5)? "), 0);
+    EXPECT_FALSE(s.any_contains("Name of Source file"));
+
+    // The width reaches the converter: five blanks at a line start.
+    struct Width {
+        const char* key;
+        const char* target;
+    };
+    for (const Width& w : {Width{"\r", "\tx\x1A"}, Width{"3", "\t\tx\x1A"}}) {
+        TempDir other;
+        write_file(other / "IN.WS", "     x");
+        Session t = run_konva(std::string("WX") + w.key + "IN.WS\rOUT.XY\rn", other);
+        int names = t.find(18, 0, "Name of Source file (drive optional): ");
+        ASSERT_GE(names, 0) << w.key;
+        EXPECT_TRUE(t.frames[static_cast<size_t>(names)].row_blank(20));
+        EXPECT_EQ(read_file(other / "OUT.XY"), w.target) << w.key;
+    }
 }
 
 TEST(Options, AnExtendedKeyAtTheTabWidthGoesBackToTheMenu) {
