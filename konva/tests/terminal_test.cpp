@@ -123,7 +123,7 @@ TEST(KonvaTerminal, KeepsTheColoursOfTheScreenItStartedOn) {
             EXPECT_EQ(k.bg.indexed.idx, 4) << "blue background";
             EXPECT_EQ(k.fg.indexed.idx % 8, 3) << "yellow text";
         }
-        session.type("\x1b[F");
+        session.type("\x1bOF");  // End as the terminfo entry of xterm names it
         ASSERT_TRUE(session.wait_for("KONVA another?(Y/N)"));
         session.type("n");
         EXPECT_EQ(session.wait_exit(), 0);
