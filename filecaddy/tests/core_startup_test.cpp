@@ -160,7 +160,10 @@ TEST(Startup, NotEnoughMemoryWhenTheWorkAreaCannotBeHad) {
     // below it with 127).
     long low = 1024;
     long high = 256 * 1024;
-    if (run_limited(high).exit_code == 127) GTEST_SKIP() << "cannot run under a limit";
+    RunResult unlimited = run_limited(high);
+    if (unlimited.exit_code != 1 || unlimited.output.find("FILECADDY") == std::string::npos) {
+        GTEST_SKIP() << "cannot run under a limit here: " << unlimited.errors;
+    }
     while (high - low > 4) {
         long middle = (low + high) / 2;
         (run_limited(middle).exit_code == 127 ? low : high) = middle;
@@ -177,6 +180,7 @@ TEST(Startup, NotEnoughMemoryWhenTheWorkAreaCannotBeHad) {
             if (result.output == end) refused_at_start = true;
         } else {
             EXPECT_EQ(result.exit_code, 1) << kib << " KiB: " << result.errors;
+            EXPECT_NE(result.output.find("FILECADDY 1.8"), std::string::npos) << kib;
         }
     }
     EXPECT_TRUE(refused_at_start);
