@@ -138,6 +138,10 @@ void print_files() {
             put_text("\n\n");
             for (int i = 0; i < file_table.count && !print_state.stop; ++i) {
                 FileEntry& entry = file_table.entries[i];
+                // Directories (".", ".." and the others are untagged entries
+                // too) are passed over: one cannot be opened, and the walk
+                // would end in the changed-diskette recovery, which reads the
+                // directory again and loses every mark.
                 if (entry.tag != wanted || is_directory(entry)) continue;
                 if (print_entry(i, wordstar) != 0) {
                     print_state.stop = true;
