@@ -258,3 +258,28 @@ TEST(Tagging, TotalsPastTwoGibibytes) {
 
 }  // namespace
 }  // namespace filecaddy_test
+
+namespace filecaddy_test {
+namespace {
+
+// Three files tagged and copied in MULTI-FILE mode become processed ('#',
+// out of the total); - leaves a processed file alone; A tags them again
+// with their sizes back in the total.
+TEST(Tagging, CopiedFilesAreProcessedAndRetagBringsThemBack) {
+    TagDisk disk;
+    TempDir target;
+    RunResult result = run("MT*.TXT\rCB:\rTN-BA-X",
+                           {{"DOSDRIVE_A", disk.dir.path()}, {"DOSDRIVE_B", target.path()}});
+    EXPECT_EQ(result.exit_code, 1);
+    std::string output = lines(result.output);
+    EXPECT_NE(output.find(line(1, 'M', '#') + "-" + line(2, 'M', '#') + "B" + line(1, 'M', '#') +
+                          "A" + line(1, 'M', '*') + "  Retagging!!" + line(2, 'M', '*') +
+                          "  Retagging!!" + line(1, 'M', '*') + "- (Tag file=    200)"),
+              std::string::npos)
+        << output;
+    EXPECT_TRUE(test_support::file_exists(target / "A.TXT"));
+    EXPECT_TRUE(test_support::file_exists(target / "B.TXT"));
+}
+
+}  // namespace
+}  // namespace filecaddy_test
