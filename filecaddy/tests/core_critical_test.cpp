@@ -185,3 +185,39 @@ TEST(CriticalError, StartDriveNotReady) {
 
 }  // namespace
 }  // namespace filecaddy_test
+
+namespace filecaddy_test {
+namespace {
+
+// A printer that is not ready during P gives the printer's message; the
+// printing state ends with it, so a drive that is not ready afterwards gives
+// the diskette message again.
+TEST(CriticalError, PrinterNotReadyThenDriveNotReady) {
+    Door door;
+    test_support::PtyOptions options;
+    options.environment = {
+        {"DOSDRIVE_A", door.drive}, {"DOSPRN", door.parent / "no/such/printer"}, {"TZ", "UTC"}};
+    options.working_directory = "/";
+    test_support::PtySession pty =
+        test_support::start_in_pty(test_support::program_path("filecaddy"), options);
+    ASSERT_TRUE(pty.wait_for("S  : "));
+    pty.output.clear();
+    pty.type("P");
+    ASSERT_TRUE(pty.wait_for("(Y/N)? "));
+    pty.type("N");
+    ASSERT_TRUE(pty.wait_for("S  : "));
+    EXPECT_NE(lines(pty.output).find("\n\nPrinter NOT Ready.\a\n\n\n1    A:A.TXT"),
+              std::string::npos)
+        << pty.output;
+    door.open();
+    pty.output.clear();
+    pty.type("?");
+    ASSERT_TRUE(wait_for_errors(pty, 1)) << pty.output;
+    EXPECT_EQ(pty.output.find("Printer NOT Ready."), std::string::npos);
+    door.close();
+    pty.type("X");
+    EXPECT_EQ(pty.wait_exit(), 1);
+}
+
+}  // namespace
+}  // namespace filecaddy_test
