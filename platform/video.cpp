@@ -9,6 +9,7 @@
 #include "platform/video.h"
 
 #include <ncursesw/curses.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/console_state.h"
 #include "platform/internal.h"
@@ -192,6 +194,56 @@ void draw_cell(int row, int column, uint8_t character, uint8_t attribute) {
     }
 }
 
+// ---- the user's screen back when a signal ends the program
+
+// The bytes that leave the alternate screen with the cursor shown, made when
+// curses starts, written from a signal handler with write(2) alone.
+struct LeaveStrings {
+    char bytes[128];
+    size_t length = 0;
+};
+LeaveStrings leave;
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                                  SIGABRT, SIGBUS, SIGFPE, SIGILL};
+struct sigaction previous_actions[std::size(kEndingSignals)];
+
+void on_ending_signal(int signal_number) {
+    if (leave.length > 0) {
+        ssize_t ignored = ::write(STDOUT_FILENO, leave.bytes, leave.length);
+        (void)ignored;
+        leave.length = 0;
+    }
+    // The console's own handler then gives the terminal its modes back and
+    // lets the signal end the program.
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        if (kEndingSignals[i] != signal_number) continue;
+        sigaction(signal_number, &previous_actions[i], nullptr);
+        raise(signal_number);
+    }
+}
+
+void add_leave_string(const char* capability) {
+    const char* value = tigetstr(const_cast<char*>(capability));
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
+    size_t length = std::strlen(value);
+    if (leave.length + length > sizeof leave.bytes) return;
+    std::memcpy(leave.bytes + leave.length, value, length);
+    leave.length += length;
+}
+
+void prepare_leaving_on_signals() {
+    add_leave_string("sgr0");
+    add_leave_string("cnorm");
+    add_leave_string("rmcup");
+    struct sigaction action {};
+    action.sa_handler = on_ending_signal;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        sigaction(kEndingSignals[i], &action, &previous_actions[i]);
+    }
+}
+
 void open_terminal() {
     // Curses changes the terminal modes as it starts; the console's raw mode
     // is put back at once, and curses told that it is the program's mode.
@@ -211,6 +263,7 @@ void open_terminal() {
     }
     def_prog_mode();
     typeahead(-1);
+    prepare_leaving_on_signals();
     video.glyphs = detail::console::output_is_utf8();
     if (has_colors()) {
         start_color();
@@ -273,6 +326,7 @@ void end_screen() {
         show_screen();
         return;
     }
+    leave.length = 0;
     endwin();
     std::fflush(stdout);
     delscreen(video.terminal);

@@ -2,6 +2,7 @@
 // back through a terminal emulator: the screen a user sees, its glyphs and
 // colours, the keys of the terminal, and the user's screen at the end.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <vterm.h>
 
 #include <memory>
@@ -154,6 +155,19 @@ TEST(KonvaTerminal, ALastMessageStaysOnTheUsersScreen) {
     }
     EXPECT_TRUE(shown);
     EXPECT_FALSE(test_support::file_exists(floppy / "OUT.TXT"));
+}
+
+TEST(KonvaTerminal, TheUsersScreenComesBackWhenASignalEndsIt) {
+    TempDir drive;
+    auto session = test_support::start_in_pty(test_support::program_path("konva"),
+                                              konva_options(drive, "", true));
+    ASSERT_TRUE(session.wait_for("Source file format"));
+    ASSERT_TRUE(Terminal(session.output).shows(2, 36, "Menu One"));
+    kill(session.pid, SIGTERM);
+    EXPECT_EQ(session.wait_exit(), 128 + SIGTERM);
+    Terminal after(session.output);
+    for (int r = 0; r < 25; ++r)
+        EXPECT_EQ(after.row(r), "") << "row " << r;
 }
 
 }  // namespace
