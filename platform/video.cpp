@@ -318,6 +318,18 @@ void show_screen() {
     }
 }
 
+// Whether row `r` of `text` holds more than the last frame showed: the
+// echo of the last key typed (the cell just left of the cursor) alone is
+// no news.
+bool row_news(const uint8_t* text, int r) {
+    for (int c = 0; c < kColumns; ++c) {
+        if (text[c] == video.shown[r][c]) continue;
+        if (r == video.row && c + 1 == video.column) continue;
+        return true;
+    }
+    return false;
+}
+
 // The user's screen comes back.  Rows the user has not seen yet (a last
 // message written just before the end) are written below it, so that
 // nothing the program said is lost.
@@ -334,7 +346,7 @@ void end_screen() {
     uint8_t text[kRows][kColumns];
     take_text(text);
     for (int r = 0; r < kRows; ++r) {
-        if (video.shown_valid && std::memcmp(text[r], video.shown[r], kColumns) == 0) continue;
+        if (video.shown_valid && !row_news(text[r], r)) continue;
         int length = kColumns;
         while (length > 0 && text[r][length - 1] == ' ')
             --length;

@@ -78,12 +78,13 @@ TEST(KonvaTerminal, DrawsMenuOneAndEndAsksAnother) {
     TempDir drive;
     auto session =
         test_support::start_in_pty(test_support::program_path("konva"), konva_options(drive));
-    ASSERT_TRUE(session.wait_for("Version 2.12"));
-    Terminal banner(session.output);
-    EXPECT_TRUE(banner.shows(2, 35, "Version 2.12"));
     std::string rule;
     for (int i = 0; i < 30; ++i)
         rule += "\u2550";  // the double rule of code page 437 0xCD
+    ASSERT_TRUE(session.wait_for(rule));
+    Terminal banner(session.output);
+    EXPECT_TRUE(banner.shows(1, 37, "KONVA"));
+    EXPECT_TRUE(banner.shows(2, 35, "Version 2.12"));
     EXPECT_EQ(banner.row(6), std::string(25, ' ') + rule);
 
     ASSERT_TRUE(session.wait_for("Source file format"));
@@ -103,7 +104,9 @@ TEST(KonvaTerminal, DrawsMenuOneAndEndAsksAnother) {
     session.type("n");
     EXPECT_EQ(session.wait_exit(), 0);
     Terminal after(session.output);
-    EXPECT_EQ(after.row(2), "") << "the user's own screen is back";
+    for (int r = 0; r < 25; ++r) {
+        EXPECT_EQ(after.row(r), "") << "the user's own screen is back, row " << r;
+    }
 }
 
 TEST(KonvaTerminal, KeepsTheColoursOfTheScreenItStartedOn) {
