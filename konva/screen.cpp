@@ -146,8 +146,9 @@ int line_input(uint8_t* record) {
             dos::bios_teletype('\r', 0);
             break;
         }
-        if (key == '\b' || key == 0x7F) {
-            if (count > 0) {
+        if (key == '\b' || key == 0x7F || key == 0x1B) {
+            // Backspace takes back one character, Esc the whole line.
+            for (int erase = key == 0x1B ? count : (count > 0 ? 1 : 0); erase > 0; --erase) {
                 bool control = static_cast<uint8_t>(text[count - 1]) < 0x20;
                 --count;
                 for (int i = 0; i < (control ? 2 : 1); ++i) {
@@ -158,6 +159,7 @@ int line_input(uint8_t* record) {
             }
             continue;
         }
+        if (key == '\n') continue;
         if (count + 1 >= capacity) {
             dos::bios_teletype(0x07, 0);  // full: only Enter fits
             continue;

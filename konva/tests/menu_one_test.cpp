@@ -258,10 +258,10 @@ TEST(FileNames, AnEmptyNameAsksAnother) {
     }
 }
 
-TEST(FileNames, BackspaceEditsTheTypedName) {
+TEST(FileNames, BackspaceAndEscEditTheTypedName) {
     TempDir drive;
     write_file(drive / "IN.TXT", "a  b");
-    Session s = run_konva("pIN.TQ\bXT\rOUX\x7FT.TXT\rn", drive);
+    Session s = run_konva("pIN.TQ\bXT\rWRONG\x1BOUX\x7FT.TXT\rn", drive);
     EXPECT_EQ(read_file(drive / "OUT.TXT"), "a b");
     EXPECT_GE(s.find(19, 0, "Name of target file:OUT.TXT"), 0);
 }
