@@ -37,7 +37,7 @@ function(add_subsystem_tests name dir)
       add_dependencies(${name}_tests ${program})
     endif()
   endforeach()
-  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES TIMEOUT 300)
 endfunction()
 
