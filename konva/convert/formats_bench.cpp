@@ -5,6 +5,7 @@
 // document the format holds (128 data blocks).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -33,9 +34,10 @@ const char* word(std::mt19937& random) {
     return kWords[random() % std::size(kWords)];
 }
 
-// WordStar: word-wrapped paragraphs (soft returns, soft spaces at line
-// starts for an indent, justification soft spaces), bold and underline, dot
-// commands, tabs, runs of blanks.
+// WordStar as its documents are (the era's MDMERR.WS shows it): the last
+// letter of every word with bit 7 set, lines word-wrapped with soft returns
+// and justified with soft spaces, indented paragraphs, bold and underline,
+// dot commands, tabs, runs of blanks.
 std::string make_wordstar(size_t size) {
     std::mt19937 random(1);
     std::string text;
@@ -48,18 +50,12 @@ std::string make_wordstar(size_t size) {
             size_t start = text.size();
             while (text.size() - start < 60) {
                 int r = static_cast<int>(random() % 16);
-                if (r == 0) {
-                    text += '\x02';
-                    text += word(random);
-                    text += '\x02';
-                } else if (r == 1) {
-                    text += '\x13';
-                    text += word(random);
-                    text += '\x13';
-                } else {
-                    text += word(random);
-                }
-                text += r == 2 ? "\xA0" : r == 3 ? "   " : " ";
+                std::string w = word(random);
+                w.back() = static_cast<char>(w.back() | 0x80);
+                if (r == 0) w = "\x02" + w + "\x02";
+                if (r == 1) w = "\x13" + w + "\x13";
+                text += w;
+                text += r == 2 || r == 3 ? "\xA0 " : r == 4 ? "   " : " ";
             }
             text += line == 11 ? "\r\n\r\n" : "\x8D\n";
         }
@@ -180,12 +176,29 @@ void run_through_files(benchmark::State& bench, Converter converter, const std::
     unsetenv("DOSDRIVE_C");
 }
 
+// The floor under every converter: the engine reading and writing the same
+// bytes with no rule at all.
+class CopyConverter final : public BlockConverter {
+  public:
+    CopyConverter() : BlockConverter(EndOfSource::kEmptyRead, false) {}
+    void begin(OutputSink&) override {}
+    bool feed(const SourceBlock& block, OutputSink& out) override {
+        out.put(block.data, block.size);
+        return true;
+    }
+};
+ConvertResult copy_through_engine() {
+    static CopyConverter converter;
+    return run_conversion(converter);
+}
+
 struct Named {
     const char* name;
     Converter converter;
     Kind source;
 };
 const Named kConverters[] = {
+    {"copy_floor", copy_through_engine, Kind::kAscii},
     {"wordstar_to_xywrite", wordstar_to_xywrite, Kind::kWordStar},
     {"ascii_to_xywrite", ascii_to_xywrite, Kind::kAscii},
     {"xywrite_to_wordstar", xywrite_to_wordstar, Kind::kXywrite},
@@ -199,18 +212,21 @@ const Named kConverters[] = {
 
 // ---------------------------------------------------------------- the byte rules alone
 
-// Counts what the rules write, so only the rules are measured.
+// Takes what the rules write into one reused buffer, so that only the rules
+// are measured.
 struct CountingOut {
     uint64_t bytes = 0;
-    uint8_t last = 0;
+    uint8_t buffer[16384];
     void put(uint8_t b) {
         ++bytes;
-        last = b;
+        buffer[0] = b;
     }
     void put(const uint8_t* p, size_t n) {
         bytes += n;
-        last = p[n - 1];
+        std::memcpy(buffer, p, std::min(n, sizeof buffer));
     }
+    uint8_t* reserve(size_t) { return buffer; }
+    void commit(uint8_t* end) { bytes += static_cast<uint64_t>(end - buffer); }
 };
 
 template <class Rules, class Reset>

@@ -132,10 +132,18 @@ class Reader {
         looking_for_start_ = find_text_start;
     }
 
+    // The state is worked on in a local copy, kept in registers.
     template <class Out>
-    void feed(const uint8_t* p, const uint8_t* end, Out& out);
+    void feed(const uint8_t* p, const uint8_t* end, Out& out) {
+        Reader local = *this;
+        local.run(p, end, out);
+        *this = local;
+    }
 
   private:
+    template <class Out>
+    void run(const uint8_t* p, const uint8_t* end, Out& out);
+
     enum class State : uint8_t {
         kText,
         kCodeByte,      // after 0x7F (or after an unknown code byte)
@@ -231,7 +239,8 @@ void Reader<Target>::code_byte(uint8_t b, Out& out) {
 
 template <ReadTarget Target>
 template <class Out>
-void Reader<Target>::feed(const uint8_t* p, const uint8_t* end, Out& out) {
+void Reader<Target>::run(const uint8_t* p, const uint8_t* end, Out& sink) {
+    scan::OutputWindow<Out> out(sink);
     constexpr const TextRules& text = kDialect<Target>.text;
     if (skip_ != 0) {
         size_t n = static_cast<size_t>(end - p) < skip_ ? static_cast<size_t>(end - p) : skip_;

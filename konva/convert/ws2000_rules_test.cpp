@@ -387,6 +387,8 @@ void expect_same_in_pieces(Make make, const std::string& source) {
 
 TEST(Ws2000Rules, LongDocumentsGiveTheSameBytesFedWholeOrByteByByte) {
     const std::vector<std::string> pieces = {"some words ",
+                                             "Th\xE5\xA0 breaku\xF0 o\xE6 ",
+                                             "an\xE4 \x8D\n",
                                              std::string(40, 'y'),
                                              "\n",
                                              "\r\n",

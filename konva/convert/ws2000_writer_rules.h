@@ -33,7 +33,8 @@ class AsciiToWs2000 {
 };
 
 template <class Out>
-void AsciiToWs2000::feed(const uint8_t* p, const uint8_t* end, Out& out) {
+void AsciiToWs2000::feed(const uint8_t* p, const uint8_t* end, Out& sink) {
+    scan::OutputWindow<Out> out(sink);
     while (p < end) {
         if (after_line_feed_) {
             after_line_feed_ = false;
@@ -74,12 +75,21 @@ class WordStarToWs2000 {
 
     void reset() { *this = WordStarToWs2000{}; }
 
+    // The state is worked on in a local copy, kept in registers.
     template <class Out>
-    void feed(const uint8_t* p, const uint8_t* end, Out& out);
+    void feed(const uint8_t* p, const uint8_t* end, Out& out) {
+        WordStarToWs2000 local = *this;
+        local.run(p, end, out);
+        *this = local;
+    }
 
   private:
     template <class Out>
+    void run(const uint8_t* p, const uint8_t* end, Out& out);
+    template <class Out>
     void end_indent(Out& out);
+
+    static constexpr size_t kStagedBytes = 1024;
 
     bool line_start_ = true;
     bool indenting_ = false;  // the indent flag: lines are being indented
@@ -113,7 +123,8 @@ void WordStarToWs2000::end_indent(Out& out) {
 }
 
 template <class Out>
-void WordStarToWs2000::feed(const uint8_t* p, const uint8_t* end, Out& out) {
+void WordStarToWs2000::run(const uint8_t* p, const uint8_t* end, Out& sink) {
+    scan::OutputWindow<Out> out(sink);
     while (p < end) {
         uint8_t b = *p++;
         if (in_dot_line_) {
@@ -144,11 +155,17 @@ void WordStarToWs2000::feed(const uint8_t* p, const uint8_t* end, Out& out) {
                 in_dot_line_ = true;
                 continue;
             }
-            // The rest of a run of plain text goes in one piece.
-            const uint8_t* run = p;
-            p = scan::skip_plain(p, end, [](auto c) { return (c >= 0x20) & (c < 0x80); });
+            // The rest of a run of plain text goes in one piece, bit 7 cleared.
             out.put(b);
-            if (p != run) out.put(run, static_cast<size_t>(p - run));
+            for (;;) {
+                uint8_t staged[kStagedBytes];
+                size_t staged_bytes = 0;
+                p = scan::copy_clearing_bit7(
+                    p, end, [](auto c) { return ((c & 0x7F) >= 0x20) & (c != 0xA0); }, staged,
+                    sizeof staged, &staged_bytes);
+                out.put(staged, staged_bytes);
+                if (staged_bytes < sizeof staged) break;
+            }
             line_start_ = false;
             continue;
         }

@@ -73,12 +73,22 @@ class WordStarToXywrite {
         tab_width_ = tab_width;
     }
 
+    // The state is worked on in a local copy, which the compiler can keep
+    // in registers while bytes are stored through the output pointer.
     template <class Out>
-    void feed(const uint8_t* p, const uint8_t* end, Out& out);
+    void feed(const uint8_t* p, const uint8_t* end, Out& out) {
+        WordStarToXywrite local = *this;
+        local.run(p, end, out);
+        *this = local;
+    }
 
   private:
     template <class Out>
+    void run(const uint8_t* p, const uint8_t* end, Out& out);
+    template <class Out>
     void end_blank_run(Out& out);
+
+    static constexpr size_t kStagedBytes = 1024;
 
     uint8_t tab_width_ = 5;
     uint8_t column_ = 1;      // counts modulo 256, from 1 after a line break
@@ -114,23 +124,22 @@ void WordStarToXywrite::end_blank_run(Out& out) {
 }
 
 template <class Out>
-void WordStarToXywrite::feed(const uint8_t* p, const uint8_t* end, Out& out) {
-    auto word_byte = [](auto b) { return (b > 0x20) & (b < 0x80); };
+void WordStarToXywrite::run(const uint8_t* p, const uint8_t* end, Out& sink) {
+    scan::OutputWindow<Out> out(sink);
     while (p < end) {
         if (!line_start_ && !in_dot_line_ && blank_run_ == 0) {
             // Words and the single blanks between them are copied as they
-            // stand; the column counts the characters but not the blanks.
-            const uint8_t* run = p;
-            size_t blanks = 0;
+            // stand, bit 7 cleared; the column counts the characters but
+            // not the blanks.
             for (;;) {
-                p = scan::skip_plain(p, end, word_byte);
-                if (end - p < 2 || p[0] != 0x20 || !word_byte(p[1])) break;
-                ++blanks;
-                p += 2;
-            }
-            if (p != run) {
-                out.put(run, static_cast<size_t>(p - run));
-                column_ = static_cast<uint8_t>(column_ + (static_cast<size_t>(p - run) - blanks));
+                uint8_t staged[kStagedBytes];
+                size_t staged_bytes = 0;
+                size_t characters = 0;
+                p = scan::copy_words_clearing_bit7(p, end, staged, sizeof staged, &staged_bytes,
+                                                   &characters);
+                out.put(staged, staged_bytes);
+                column_ = static_cast<uint8_t>(column_ + characters);
+                if (staged_bytes < sizeof staged) break;
             }
             if (p == end) break;
         }
@@ -199,10 +208,18 @@ class XywriteReader {
     void reset() { *this = XywriteReader{}; }
 
     // False once the end-of-file mark has been met (the rest is not text).
+    // The state is worked on in a local copy, kept in registers.
     template <class Out>
-    bool feed(const uint8_t* p, const uint8_t* end, Out& out);
+    bool feed(const uint8_t* p, const uint8_t* end, Out& out) {
+        XywriteReader local = *this;
+        bool more = local.run(p, end, out);
+        *this = local;
+        return more;
+    }
 
   private:
+    template <class Out>
+    bool run(const uint8_t* p, const uint8_t* end, Out& out);
     // Where the reader is in an embedded command.
     enum class Command : uint8_t {
         kNone,
@@ -275,7 +292,8 @@ void XywriteReader<Target>::command_byte(uint8_t b, Out& out) {
 
 template <WrapTarget Target>
 template <class Out>
-bool XywriteReader<Target>::feed(const uint8_t* p, const uint8_t* end, Out& out) {
+bool XywriteReader<Target>::run(const uint8_t* p, const uint8_t* end, Out& sink) {
+    scan::OutputWindow<Out> out(sink);
     while (p < end) {
         if (command_ == Command::kNone) {
             // Copy the plain run first: in the wrap state up to a blank, else
@@ -361,7 +379,8 @@ class AsciiToXywrite {
 };
 
 template <class Out>
-void AsciiToXywrite::feed(const uint8_t* p, const uint8_t* end, Out& out) {
+void AsciiToXywrite::feed(const uint8_t* p, const uint8_t* end, Out& sink) {
+    scan::OutputWindow<Out> out(sink);
     while (p < end) {
         if (break_ == Break::kAfterReturn) {
             ++p;

@@ -251,6 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------- long documents
 
 const std::vector<std::string> kPieces = {"word ",
+                                          "Th\xE5\xA0 breaku\xF0 o\xE6 ",
+                                          "an\xE4 \x8D\n",
                                           "longerword",
                                           " ",
                                           "  ",
