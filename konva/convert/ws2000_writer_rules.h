@@ -17,6 +17,24 @@ void put_code(uint8_t code_byte, Out& out) {
     out.put(code, 3);
 }
 
+// The code of a WordStar print control or soft hyphen (bit 7 clear), or 0.
+constexpr uint8_t code_of_control(uint8_t c) {
+    switch (c) {
+        case 0x1F:
+            return kSoftHyphen;
+        case 0x02:
+            return kBold;
+        case 0x13:
+            return kUnderline;
+        case 0x14:
+            return kSuperscript;
+        case 0x16:
+            return kSubscript;
+        default:
+            return 0;
+    }
+}
+
 // ---------------------------------------------------------------- ASCII
 
 // A line followed by more text is joined to it with a soft return; a line
@@ -89,8 +107,6 @@ class WordStarToWs2000 {
     template <class Out>
     void end_indent(Out& out);
 
-    static constexpr size_t kStagedBytes = 1024;
-
     bool line_start_ = true;
     bool indenting_ = false;  // the indent flag: lines are being indented
     bool counting_ = false;   // soft spaces at a line start are being counted
@@ -157,14 +173,24 @@ void WordStarToWs2000::run(const uint8_t* p, const uint8_t* end, Out& sink) {
             }
             // The rest of a run of plain text goes in one piece, bit 7 cleared.
             out.put(b);
+            // Soft spaces and print controls between words are handled here
+            // too, as the table below does.
             for (;;) {
-                uint8_t staged[kStagedBytes];
-                size_t staged_bytes = 0;
+                size_t staged = 0;
                 p = scan::copy_clearing_bit7(
-                    p, end, [](auto c) { return ((c & 0x7F) >= 0x20) & (c != 0xA0); }, staged,
-                    sizeof staged, &staged_bytes);
-                out.put(staged, staged_bytes);
-                if (staged_bytes < sizeof staged) break;
+                    p, end, [](auto c) { return ((c & 0x7F) >= 0x20) & (c != 0xA0); },
+                    out.room(out.kMostRoom), out.kMostRoom, &staged);
+                out.advance(staged);
+                if (staged == out.kMostRoom) continue;
+                if (p == end) break;
+                if (*p == 0xA0) {
+                    ++p;
+                    continue;
+                }
+                uint8_t code = code_of_control(*p & 0x7F);
+                if (code == 0) break;
+                put_code(code, out);
+                ++p;
             }
             line_start_ = false;
             continue;
@@ -180,27 +206,8 @@ void WordStarToWs2000::run(const uint8_t* p, const uint8_t* end, Out& sink) {
                     soft_spaces_ = 0;
                 }
                 break;
-            case 0x1F:
-                put_code(kSoftHyphen, out);
-                line_start_ = false;
-                break;
-            case 0x02:
-                put_code(kBold, out);
-                line_start_ = false;
-                break;
-            case 0x13:
-                put_code(kUnderline, out);
-                line_start_ = false;
-                break;
-            case 0x14:
-                put_code(kSuperscript, out);
-                line_start_ = false;
-                break;
-            case 0x16:
-                put_code(kSubscript, out);
-                line_start_ = false;
-                break;
             default:
+                if (uint8_t code = code_of_control(b); code != 0) put_code(code, out);
                 line_start_ = false;
                 break;
         }

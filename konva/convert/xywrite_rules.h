@@ -35,6 +35,14 @@ constexpr ModeCodes kModeCodes[kModeCount] = {
     {0x16, {'S', 'D'}},
 };
 
+// The mode a WordStar print control (bit 7 clear) switches, or -1.
+constexpr int mode_of_control(uint8_t b) {
+    for (int mode = 0; mode < kModeCount; ++mode) {
+        if (kModeCodes[mode].wordstar == b) return mode;
+    }
+    return -1;
+}
+
 // Writes 0xAE "MD" + two letters + 0xAF.
 template <class Out>
 void put_mode_command(Out& out, char first, char second) {
@@ -88,8 +96,6 @@ class WordStarToXywrite {
     template <class Out>
     void end_blank_run(Out& out);
 
-    static constexpr size_t kStagedBytes = 1024;
-
     uint8_t tab_width_ = 5;
     uint8_t column_ = 1;      // counts modulo 256, from 1 after a line break
     bool line_start_ = true;  // nothing printable written since the line break
@@ -130,16 +136,25 @@ void WordStarToXywrite::run(const uint8_t* p, const uint8_t* end, Out& sink) {
         if (!line_start_ && !in_dot_line_ && blank_run_ == 0) {
             // Words and the single blanks between them are copied as they
             // stand, bit 7 cleared; the column counts the characters but
-            // not the blanks.
+            // not the blanks.  The soft spaces and print controls met
+            // between words are handled here too, as the table below does.
             for (;;) {
-                uint8_t staged[kStagedBytes];
-                size_t staged_bytes = 0;
+                size_t staged = 0;
                 size_t characters = 0;
-                p = scan::copy_words_clearing_bit7(p, end, staged, sizeof staged, &staged_bytes,
-                                                   &characters);
-                out.put(staged, staged_bytes);
+                p = scan::copy_words_clearing_bit7(p, end, out.room(out.kMostRoom), out.kMostRoom,
+                                                   &staged, &characters);
+                out.advance(staged);
                 column_ = static_cast<uint8_t>(column_ + characters);
-                if (staged_bytes < sizeof staged) break;
+                if (staged == out.kMostRoom) continue;
+                if (p == end) break;
+                if (*p == 0xA0) {
+                    ++p;
+                    continue;
+                }
+                int mode = mode_of_control(*p);
+                if (mode < 0) break;
+                modes_.toggle(static_cast<Mode>(mode), out);
+                ++p;
             }
             if (p == end) break;
         }
@@ -183,10 +198,8 @@ void WordStarToXywrite::run(const uint8_t* p, const uint8_t* end, Out& sink) {
             out.put(b);
             ++column_;
             line_start_ = false;
-        } else {
-            for (int mode = 0; mode < kModeCount; ++mode) {
-                if (kModeCodes[mode].wordstar == b) modes_.toggle(static_cast<Mode>(mode), out);
-            }
+        } else if (int mode = mode_of_control(b); mode >= 0) {
+            modes_.toggle(static_cast<Mode>(mode), out);
         }
     }
 }

@@ -43,7 +43,8 @@ inline size_t lanes_set(uint64_t lanes) {
 }
 
 // WordStar marks the last letter of a word with bit 7.  The copies below
-// take plain bytes with bit 7 cleared into `staged` (at least 16 bytes), and
+// store plain bytes with bit 7 cleared at `staged` (room for at least 16),
+// and
 // stop at the first byte that is not plain, at `end`, or when `staged` is
 // full; they return where they stopped and set `*staged_bytes`.
 
@@ -176,6 +177,25 @@ class OutputWindow {
         }
     }
 
+    // Room for at most `count` bytes (count <= kMostRoom) to be stored
+    // through the pointer, then `advance` by what was stored.
+    static constexpr size_t kMostRoom = 2048;
+    uint8_t* room(size_t count) {
+        if constexpr (kDirect) {
+            if (static_cast<size_t>(end_ - at_) < count) renew();
+            return at_;
+        } else {
+            return staging_;
+        }
+    }
+    void advance(size_t count) {
+        if constexpr (kDirect) {
+            at_ += count;
+        } else {
+            out_.put(staging_, count);
+        }
+    }
+
   private:
     static constexpr size_t kWindowBytes = 8192;
 
@@ -188,6 +208,7 @@ class OutputWindow {
     Out& out_;
     uint8_t* at_ = nullptr;
     uint8_t* end_ = nullptr;
+    uint8_t staging_[kDirect ? 1 : kMostRoom];
 };
 
 }  // namespace konva::scan
