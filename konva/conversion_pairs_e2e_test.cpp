@@ -299,5 +299,44 @@ TEST(MultimateThroughKonva, AFullDiskLeavesNoDocument) {
     EXPECT_FALSE(file_exists(floppy / "BIG.DOC"));
 }
 
+// ---------------------------------------------------------------- documents of the era
+
+std::vector<std::string> words_of(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == '\x1A') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+// Real WordStar documents (bit 7 on the last letter of each word, soft
+// spaces, soft returns, dot commands): through WordStar 2000 and back to
+// ASCII, every word arrives as WordStar to ASCII gives it; as Multimate
+// documents they are consistent.
+TEST(EraWordStarDocuments, ThroughWs2000EveryWordArrives) {
+    const std::string era = ERA_FIXTURES_DIR;
+    if (!file_exists(era + "/MDMERR.WS")) GTEST_SKIP() << "no era fixtures at " << era;
+    for (const char* name : {"MDMERR.WS", "README.ART"}) {
+        SCOPED_TRACE(name);
+        TempDir drive;
+        write_file(drive / "DOC.WS", read_file(era + "/" + name));
+        run_konva(
+            "WAdDOC.WS\rDIRECT.TXT\ryW2DOC.WS\rDOC.WS2\ry2ADOC.WS2\rBACK.TXT\ry"
+            "WMDOC.WS\rDOC.DOC\rn",
+            drive);
+        std::vector<std::string> direct = words_of(read_file(drive / "DIRECT.TXT"));
+        EXPECT_GT(direct.size(), 300u);
+        EXPECT_EQ(words_of(read_file(drive / "BACK.TXT")), direct);
+        expect_consistent_document(read_file(drive / "DOC.DOC"));
+    }
+}
+
 }  // namespace
 }  // namespace konva::testing
