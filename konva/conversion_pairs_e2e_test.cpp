@@ -92,6 +92,28 @@ TEST(ConversionPairs, ASecondConversionInTheSameRunIsTheSame) {
     EXPECT_EQ(read_file(drive / "TWO.XY"), read_file(drive / "ONE.XY"));
 }
 
+// A document written by the ASCII writer (the short header) read back by
+// the readers that pass over a header: no text is lost.
+TEST(ConversionPairs, ShortHeaderDocumentsReadBackWhole) {
+    TempDir drive;
+    write_file(drive / "memo.txt", fixture("memo.txt"));
+    run_konva(
+        "A2memo.txt\rMEMO.WS2\ry2WMEMO.WS2\rBACK.WS\ry2XMEMO.WS2\rBACK.XY\ry"
+        "2MMEMO.WS2\rBACK.DOC\rn",
+        drive);
+    ASSERT_EQ(read_file(drive / "MEMO.WS2"), fixture("ascii_to_ws2000.out"));
+    EXPECT_EQ(shown(read_file(drive / "BACK.WS")),
+              shown("Dear Sir,\x8D\nthank you\x8D\nfor all.\r\n\r\n  Indented "
+                    "\xA0\xA0\xA0\xA0\xA0\xA0line"));
+    EXPECT_EQ(shown(read_file(drive / "BACK.XY")),
+              shown("Dear Sir,thank youfor all.\r\n\r\n  Indented\tline\x1A"));
+    std::string doc = read_file(drive / "BACK.DOC");
+    ASSERT_EQ(doc.size(), 1536u);
+    EXPECT_EQ(shown(doc.substr(1024 + 2 + 66, 47)),
+              shown(std::string("Dear Sir,thank youfor all.\xAE\xAE  Indented\xAFline") +
+                    std::string(4, '\0')));
+}
+
 // ---------------------------------------------------------------- the block protocol
 
 // What a converter's rules give for `source` fed whole, in memory.

@@ -4,11 +4,10 @@
 #include "konva/convert/converters.h"
 #include "konva/convert/multimate_layout.h"
 #include "konva/convert/multimate_rules.h"
-#include "konva/convert/ws2000_format.h"
 #include "konva/convert/ws2000_reader_rules.h"
+#include "konva/convert/ws2000_source.h"
 #include "konva/screen.h"
 #include "konva/state.h"
-#include "platform/dos.h"
 
 namespace konva {
 
@@ -30,10 +29,7 @@ class MultimateWriter final : public BlockConverter {
                         From == Source::kWs2000 ? multimate::kWs2000BlocksPerPage
                                                 : multimate::kTextBlocksPerPage,
                         out);
-        if (From == Source::kWs2000) {
-            dos::seek(state.source_handle, static_cast<int32_t>(ws2000::kHeaderBytes),
-                      dos::kFromStart);
-        }
+        if (From == Source::kWs2000) ws2000::skip_header(state.source_handle);
     }
     uint32_t read_size(int index) override {
         return From == Source::kWs2000 && index == 0 ? kFirstWs2000UnitBytes : kReadUnitBytes;

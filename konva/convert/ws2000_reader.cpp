@@ -1,10 +1,9 @@
 // ws2000_reader.cpp -- the WordStar 2000 readers: the reading rules of
 // ws2000_reader_rules.h run on the block engine.
 #include "konva/convert/converters.h"
-#include "konva/convert/ws2000_format.h"
 #include "konva/convert/ws2000_reader_rules.h"
+#include "konva/convert/ws2000_source.h"
 #include "konva/state.h"
-#include "platform/dos.h"
 
 namespace konva {
 
@@ -16,11 +15,8 @@ class Ws2000Reader final : public BlockConverter {
     Ws2000Reader() : BlockConverter(End, EofMark) {}
     void begin(OutputSink&) override {
         rules_.reset(FindStart);
-        // The others pass over the header's fixed length before the first read.
-        if (!FindStart) {
-            dos::seek(state.source_handle, static_cast<int32_t>(ws2000::kHeaderBytes),
-                      dos::kFromStart);
-        }
+        // The others pass over the header before the first read.
+        if (!FindStart) ws2000::skip_header(state.source_handle);
     }
     bool feed(const SourceBlock& block, OutputSink& out) override {
         rules_.feed(block.data, block.data + block.size, out);

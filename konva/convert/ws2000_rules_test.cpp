@@ -8,6 +8,7 @@
 
 #include "konva/convert/ws2000_format.h"
 #include "konva/convert/ws2000_reader_rules.h"
+#include "konva/convert/ws2000_source.h"
 #include "konva/convert/ws2000_writer_rules.h"
 #include "konva/convert/xywrite_test_support.h"
 
@@ -134,6 +135,31 @@ TEST(Ws2000Header, ReadingAHorizontalSpaceBack) {
     EXPECT_EQ(centring_blanks(0x3B), 30);
     EXPECT_EQ(centring_blanks(0x2F), 11);  // k = 40, the last one tried
     EXPECT_EQ(centring_blanks(0x0D), -1);  // k = 41
+}
+
+// Where the readers that pass over the header start: after 382 bytes, or
+// after 250 for a document with exactly the short header.
+TEST(Ws2000Header, TextOffset) {
+    struct Source {
+        const char* name;
+        std::string head;
+        size_t offset;
+    };
+    const Source sources[] = {
+        {"the full header", header() + "text", 382},
+        {"the short header", header().substr(0, 250) + "text", 250},
+        {"the short header alone", header().substr(0, 250), 250},
+        {"the short header and a format line", header().substr(0, 252) + "x", 382},
+        {"another document", std::string(400, 'x'), 382},
+        {"the short header changed", "\x7F WS2001" + header().substr(7, 250), 382},
+        {"less than a header", header().substr(0, 100), 382},
+    };
+    for (const Source& s : sources) {
+        EXPECT_EQ(
+            text_offset(konva::testing::data_of(s.head), std::min<size_t>(s.head.size(), 382)),
+            s.offset)
+            << s.name;
+    }
 }
 
 // ---------------------------------------------------------------- readers
