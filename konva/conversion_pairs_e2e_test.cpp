@@ -310,6 +310,28 @@ TEST(MultimateThroughKonva, WordStar2000PagesAndTheFirstUnit) {
     EXPECT_TRUE(f == memory.bytes);
 }
 
+// The same in a real terminal: the notice is on the screen the user sees
+// while the closing question waits.
+TEST(MultimateThroughKonva, TheNoticeInATerminal) {
+    TempDir drive;
+    write_file(drive / "HUGE.TXT", std::string(90000, 'x'));
+    test_support::PtyOptions options;
+    options.environment = {{"DOSDRIVE_C", drive.path()}, {"DOSCLOCK", "fast"}};
+    test_support::RunResult run = test_support::run_in_pty(test_support::program_path("konva"),
+                                                           {{"Source file format", "A"},
+                                                            {"Target file format", "M"},
+                                                            {"Name of Source file", "HUGE.TXT\r"},
+                                                            {"Name of target file", "HUGE.DOC\r"},
+                                                            {"Multimate document full", ""},
+                                                            {"another?(Y/N)", "n"}},
+                                                           options);
+    EXPECT_NE(run.output.find("the rest was not converted."), std::string::npos);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(read_file(drive / "HUGE.DOC").size(),
+              static_cast<size_t>(multimate::kLastBlock) * multimate::kBlockBytes);
+}
+
 TEST(MultimateThroughKonva, AFullDiskLeavesNoDocument) {
     TempDir drive;
     TempDir floppy;
