@@ -2,9 +2,8 @@
 #include "filecaddy/commands/line_reader.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
+#include "filecaddy/commands/byte_scan.h"
 #include "platform/dos.h"
 
 namespace filecaddy {
@@ -19,10 +18,7 @@ void start_reading(LineReader& reader, int handle, uint32_t limit) {
     reader.failed = false;
 }
 
-namespace {
-
-// Refills the block; false when the text has no more bytes.
-bool refill(LineReader& reader) {
+bool refill_block(LineReader& reader) {
     if (reader.remaining == 0 || reader.failed) return false;
     const uint32_t want = std::min(reader.remaining, LineReader::kBlockBytes);
     const int32_t got = dos::read(reader.handle, reader.block, want);
@@ -37,6 +33,8 @@ bool refill(LineReader& reader) {
     return true;
 }
 
+namespace {
+
 constexpr uint8_t kCtrlZ = 0x1A;
 
 // The bytes that end a run of ordinary bytes of a line.
@@ -50,37 +48,15 @@ struct StopBytes {
 };
 constexpr StopBytes kStopBytes;
 
-// Sixteen bytes at a time (the compiler's vector extension: SSE2 on x86-64,
-// plain words elsewhere).
-typedef uint8_t Bytes16 __attribute__((vector_size(16)));
-
-// The index of the first stop byte among the sixteen, or 16 when none is.
-inline int first_stop_byte(const Bytes16& bytes) {
-    const Bytes16 stops = (bytes == '\n') | (bytes == '\r') | (bytes == kCtrlZ);
-    uint64_t halves[2];
-    std::memcpy(halves, &stops, sizeof halves);
-    if constexpr (std::endian::native == std::endian::little) {
-        if (halves[0] != 0) return std::countr_zero(halves[0]) / 8;
-        if (halves[1] != 0) return 8 + std::countr_zero(halves[1]) / 8;
-        return 16;
-    } else {
-        for (int i = 0; i < 16; ++i) {
-            if (stops[i] != 0) return i;
-        }
-        return 16;
-    }
-}
-
 // Copies the bytes of [begin, end) up to the first stop byte to `out` and
 // returns where it stopped (`end` when there is none).  `out` has room for
 // end - begin bytes.
 const uint8_t* copy_to_stop(const uint8_t* begin, const uint8_t* end, char* out) {
     const uint8_t* p = begin;
     for (; end - p >= 16; p += 16, out += 16) {
-        Bytes16 bytes;
-        std::memcpy(&bytes, p, sizeof bytes);
-        std::memcpy(out, &bytes, sizeof bytes);
-        const int stop = first_stop_byte(bytes);
+        const Bytes16 bytes = load_bytes16(p);
+        store_bytes16(out, bytes);
+        const int stop = first_set_lane((bytes == '\n') | (bytes == '\r') | (bytes == kCtrlZ));
         if (stop < 16) return p + stop;
     }
     while (p < end && !kStopBytes.stops[*p])
@@ -95,7 +71,7 @@ size_t read_text_line(LineReader& reader, char* buffer, size_t size) {
     // Runs of ordinary bytes are copied whole; the scan stops at a line feed,
     // a carriage return or a Ctrl-Z, or where the buffer is full.
     while (stored + 1 < size) {
-        if (reader.next == reader.filled && !refill(reader)) break;
+        if (reader.next == reader.filled && !refill_block(reader)) break;
         const uint8_t* begin = reader.block + reader.next;
         const uint8_t* end =
             begin + std::min<size_t>(reader.filled - reader.next, size - 1 - stored);

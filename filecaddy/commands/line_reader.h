@@ -12,7 +12,8 @@ namespace filecaddy {
 // position the handle stood at when reading started, and never more than
 // `limit` bytes (a library member is a stretch of its library).
 struct LineReader {
-    static constexpr uint32_t kBlockBytes = 16384;
+    // Whole blocks of 64 KiB, which the host reads fastest.
+    static constexpr uint32_t kBlockBytes = 64 * 1024;
 
     int handle = 0;
     uint32_t remaining = 0;  // bytes the source may still supply
@@ -30,6 +31,12 @@ extern LineReader text_reader;
 
 // Starts reading `handle` from its current position.
 void start_reading(LineReader& reader, int handle, uint32_t limit = kWholeFile);
+
+// Reads the next block of the text into `block` once every byte of the one
+// before is used: false when the text has no more bytes (or DOS refused the
+// read, which sets `failed`).  For readers of the text other than
+// read_text_line; `next` is theirs to move forward.
+bool refill_block(LineReader& reader);
 
 // Reads one line into `buffer` (of `size` bytes, at least 2) and returns the
 // number of bytes stored; 0 means no line, the end of the text.  Bytes are

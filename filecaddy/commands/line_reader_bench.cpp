@@ -1,6 +1,7 @@
 // line_reader_bench.cpp -- throughput of the text path of the viewer and the
 // printer: lines read from a DOS file through the block buffer, with and
-// without the line filter, over 16 MiB of text lines of 20 to 99 bytes.
+// without the line filter, and the printer's bytes made in one pass, over
+// 16 MiB of text lines of 20 to 99 bytes.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "filecaddy/commands/line_reader.h"
+#include "filecaddy/commands/printer_text.h"
 #include "filecaddy/commands/wordstar_filter.h"
 #include "platform/dos.h"
 #include "tests/support/process.h"
@@ -62,8 +64,28 @@ void BM_ReadTextLines(benchmark::State& state) {
 void BM_ReadAndFilterLines(benchmark::State& state) {
     read_lines(state, true);
 }
+// The printer's bytes as the P command makes them, in one pass.
+void BM_PrinterText(benchmark::State& state) {
+    text_drive();
+    static uint8_t output[60 * 1024];
+    for (auto _ : state) {
+        const int handle = dos::open("C:\\TEXT.TXT", dos::kReadOnlyAccess);
+        LineReader& reader = text_reader;
+        start_reading(reader, handle);
+        PrinterText text;
+        start_printer_text(text, false);
+        size_t total = 0;
+        while (!text.ended)
+            total += make_printer_text(reader, text, output, sizeof output);
+        benchmark::DoNotOptimize(total);
+        dos::close(handle);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kTextBytes);
+}
+
 BENCHMARK(BM_ReadTextLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndFilterLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrinterText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace filecaddy

@@ -1,17 +1,19 @@
 // print.cpp -- the P command: print the file at the pointer, or every tagged
 // or untagged file, on the printer device PRN:, each followed by a form feed.
 //
-// Lines go through the same filter as the viewer's.  They are gathered in a
-// fixed buffer and handed to the printer a block at a time, so a long file
-// costs a few DOS writes and not one per line; what a failed write means is
-// unchanged (the file's printing stops there and no form feed follows).
+// The printer gets the lines the viewer's reading and filter would give,
+// made in one pass (printer_text.h).  They are gathered in a fixed buffer
+// and handed to the printer a block at a time, so a long file costs a few
+// DOS writes and not one per line; what a failed write means is unchanged
+// (the file's printing stops there and no form feed follows).
+#include <algorithm>
 #include <cstring>
 
 #include "filecaddy/commands/commands.h"
 #include "filecaddy/commands/copy_paths.h"
 #include "filecaddy/commands/line_reader.h"
 #include "filecaddy/commands/print_text.h"
-#include "filecaddy/commands/wordstar_filter.h"
+#include "filecaddy/commands/printer_text.h"
 #include "filecaddy/core/console.h"
 #include "filecaddy/core/file_table.h"
 #include "filecaddy/core/program.h"
@@ -22,48 +24,31 @@ namespace filecaddy {
 
 namespace {
 
-constexpr size_t kPrintLineBytes = 448;  // lines of at most 447 bytes
-constexpr size_t kPrintLineCapacity = filtered_capacity(kPrintLineBytes - 1);
-// Room for a filtered line with a carriage return before each of its bytes.
-constexpr size_t kOutputBytes = 16384;
-static_assert(kOutputBytes >= 2 * kPrintLineCapacity);
-constexpr char kFormFeed = 0x0C;
+// The printer is written in whole blocks of 64 KiB; the buffer has room
+// for what one more step of make_printer_text may add behind a full block.
+constexpr size_t kOutputBlockBytes = 64 * 1024;
+constexpr size_t kOutputBytes = kOutputBlockBytes + kPrinterTextMinimumRoom;
+constexpr uint8_t kFormFeed = 0x0C;
 
 struct PrintState {
-    char line[kPrintLineCapacity];
+    PrinterText text;
     uint8_t output[kOutputBytes];  // waiting for the printer
     size_t output_used;
     bool stop;  // a printer write failed: the walk ends
 };
 PrintState print_state;
 
-// Hands the waiting output to the printer; false when the write failed.
-bool flush_output() {
-    const size_t count = print_state.output_used;
+// Hands up to `count` waiting bytes to the printer and moves the rest to the
+// front; false when the write failed (nothing is left waiting then).
+bool flush_output(size_t count) {
+    count = std::min(count, print_state.output_used);
+    const size_t rest = print_state.output_used - count;
     print_state.output_used = 0;
     if (count == 0) return true;
     const int32_t written = dos::write(file_slots.printer_output, print_state.output, count);
-    return written == static_cast<int32_t>(count);
-}
-
-// Adds a filtered line, a carriage return before each line feed.
-bool queue_line(const char* line, size_t length) {
-    if (kOutputBytes - print_state.output_used < 2 * length && !flush_output()) return false;
-    uint8_t* out = print_state.output + print_state.output_used;
-    const char* end = line + length;
-    while (line < end) {
-        const char* line_feed = static_cast<const char*>(std::memchr(line, '\n', end - line));
-        const char* stop = line_feed == nullptr ? end : line_feed;
-        std::memcpy(out, line, stop - line);
-        out += stop - line;
-        line = stop;
-        if (line_feed != nullptr) {
-            *out++ = '\r';
-            *out++ = '\n';
-            ++line;
-        }
-    }
-    print_state.output_used = static_cast<size_t>(out - print_state.output);
+    if (written != static_cast<int32_t>(count)) return false;
+    std::memmove(print_state.output, print_state.output + count, rest);
+    print_state.output_used = rest;
     return true;
 }
 
@@ -110,14 +95,22 @@ void close_printer() {
 
 int print_text(LineReader& reader, const char* name, bool wordstar) {
     put_format("\nPrinting  --> %s", name);
+    PrinterText& text = print_state.text;
+    start_printer_text(text, wordstar);
     bool written = true;
-    while (written && read_text_line(reader, print_state.line, kPrintLineBytes) != 0) {
-        const size_t length = filter_line(print_state.line, kPrintLineCapacity, wordstar);
-        written = queue_line(print_state.line, length);
+    while (written) {
+        print_state.output_used +=
+            make_printer_text(reader, text, print_state.output + print_state.output_used,
+                              kOutputBytes - print_state.output_used);
+        if (text.ended) break;
+        written = flush_output(kOutputBlockBytes);
+    }
+    if (written && print_state.output_used == kOutputBytes) {
+        written = flush_output(kOutputBlockBytes);
     }
     if (written) {
-        const char form_feed[] = {kFormFeed};
-        written = queue_line(form_feed, 1) && flush_output();
+        print_state.output[print_state.output_used++] = kFormFeed;
+        written = flush_output(kOutputBytes);
     }
     if (!written) {
         show_alert("Printer NOT Ready. Aborting.");

@@ -1,9 +1,10 @@
 // wordstar_filter.cpp -- tab expansion and the WordStar high-bit filter.
 #include "filecaddy/commands/wordstar_filter.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "filecaddy/commands/byte_scan.h"
 
 namespace filecaddy {
 
@@ -14,27 +15,6 @@ void clear_bit_7(char* bytes, size_t count) {
         bytes[i] = static_cast<char>(bytes[i] & 0x7F);
 }
 
-// Sixteen bytes at a time (the compiler's vector extension: SSE2 on x86-64,
-// plain words elsewhere).
-typedef char Bytes16 __attribute__((vector_size(16)));
-
-// The index of the first tab among the sixteen bytes, or 16.
-int first_tab(const Bytes16& bytes) {
-    const Bytes16 tabs = bytes == '\t';
-    uint64_t halves[2];
-    std::memcpy(halves, &tabs, sizeof halves);
-    if constexpr (std::endian::native == std::endian::little) {
-        if (halves[0] != 0) return std::countr_zero(halves[0]) / 8;
-        if (halves[1] != 0) return 8 + std::countr_zero(halves[1]) / 8;
-        return 16;
-    } else {
-        for (int i = 0; i < 16; ++i) {
-            if (tabs[i] != 0) return i;
-        }
-        return 16;
-    }
-}
-
 // Copies the bytes of `source` (of `count` bytes) up to the first tab to
 // `out`, bit 7 cleared under `wordstar`, and returns how many it copied.
 // `out` is at or before `source` in the same buffer; a chunk is loaded whole
@@ -43,11 +23,9 @@ size_t copy_to_tab(const char* source, size_t count, char* out, bool wordstar) {
     const Bytes16 mask = wordstar ? Bytes16{} + 0x7F : Bytes16{} - 1;
     size_t copied = 0;
     for (; count - copied >= 16; copied += 16) {
-        Bytes16 bytes;
-        std::memcpy(&bytes, source + copied, sizeof bytes);
-        const Bytes16 masked = bytes & mask;
-        std::memcpy(out + copied, &masked, sizeof masked);
-        const int tab = first_tab(bytes);
+        const Bytes16 bytes = load_bytes16(source + copied);
+        store_bytes16(out + copied, bytes & mask);
+        const int tab = first_set_lane(bytes == '\t');
         if (tab < 16) return copied + tab;
     }
     for (; copied < count && source[copied] != '\t'; ++copied) {

@@ -1,0 +1,153 @@
+// printer_text.cpp -- reading, the line filter and the printer's line ends
+// in one pass.
+//
+// Runs of ordinary bytes go from the reader's block to the output sixteen
+// at a time (bit 7 cleared under the WordStar switch); the scan stops at the
+// few bytes that mean more than themselves, which are handled one by one.
+#include "filecaddy/commands/printer_text.h"
+
+#include <algorithm>
+
+#include "filecaddy/commands/byte_scan.h"
+
+namespace filecaddy {
+
+namespace {
+
+constexpr uint32_t kLineBytes = 447;  // the printer's line buffer less its NUL
+constexpr uint8_t kCtrlZ = 0x1A;
+constexpr uint8_t kWordStarLineFeed = 0x8A;  // a line feed once bit 7 is cleared
+// Room kept behind a run for what the byte that ends it becomes (a tab: up
+// to 9 blanks).
+constexpr size_t kStepRoom = 16;
+static_assert(kPrinterTextMinimumRoom > kStepRoom);
+
+// The bytes that end a run: plain text, and text under the WordStar switch.
+struct SpecialBytes {
+    bool special[2][256] = {};
+    constexpr SpecialBytes() {
+        for (bool* set : {special[0], special[1]}) {
+            for (uint8_t byte : {uint8_t{'\n'}, uint8_t{'\r'}, kCtrlZ, uint8_t{'\t'}, uint8_t{0}})
+                set[byte] = true;
+        }
+        special[1][kWordStarLineFeed] = true;
+    }
+};
+constexpr SpecialBytes kSpecialBytes;
+
+// Copies the bytes of `source` (of `count`) up to the first special byte to
+// `out`, with `mask` applied, and returns how many it copied.  `out` has
+// room for `count` bytes.
+size_t copy_run(const uint8_t* source, size_t count, uint8_t* out, bool wordstar) {
+    const Bytes16 mask = wordstar ? Bytes16{} + 0x7F : Bytes16{} - 1;
+    // Without the switch the last comparison looks for a line feed again.
+    const uint8_t line_feed_too = wordstar ? kWordStarLineFeed : '\n';
+    size_t copied = 0;
+    for (; count - copied >= 16; copied += 16) {
+        const Bytes16 bytes = load_bytes16(source + copied);
+        store_bytes16(out + copied, bytes & mask);
+        const int stop = first_set_lane((bytes == '\n') | (bytes == '\r') | (bytes == kCtrlZ) |
+                                        (bytes == '\t') | (bytes == 0) | (bytes == line_feed_too));
+        if (stop < 16) return copied + stop;
+    }
+    const bool* special = kSpecialBytes.special[wordstar];
+    const uint8_t low_mask = wordstar ? 0x7F : 0xFF;
+    for (; copied < count && !special[source[copied]]; ++copied)
+        out[copied] = source[copied] & low_mask;
+    return copied;
+}
+
+}  // namespace
+
+void start_printer_text(PrinterText& text, bool wordstar) {
+    text = PrinterText{};
+    text.wordstar = wordstar;
+}
+
+size_t make_printer_text(LineReader& reader, PrinterText& text, uint8_t* out, size_t room) {
+    uint8_t* const start = out;
+    uint8_t* const limit = out + room;
+    // The state is worked on in locals: the output is bytes, which the
+    // compiler must otherwise assume may overwrite any of it.
+    const bool wordstar = text.wordstar;
+    uint32_t stored = text.stored;
+    uint32_t column = text.column;
+    bool cut = text.cut;
+    bool ended = false;
+    while (!ended && static_cast<size_t>(limit - out) >= kPrinterTextMinimumRoom) {
+        if (reader.next == reader.filled && !refill_block(reader)) {
+            ended = true;
+            break;
+        }
+        const uint8_t* p = reader.block + reader.next;
+        const uint8_t* const end = reader.block + reader.filled;
+        while (p < end && static_cast<size_t>(limit - out) >= kPrinterTextMinimumRoom) {
+            const size_t count =
+                std::min({static_cast<size_t>(end - p), static_cast<size_t>(kLineBytes - stored),
+                          static_cast<size_t>(limit - out) - kStepRoom});
+            // A cut line's bytes are still read and counted, but not kept.
+            const size_t run = copy_run(p, count, out, wordstar);
+            p += run;
+            stored += static_cast<uint32_t>(run);
+            if (!cut) {
+                out += run;
+                column += static_cast<uint32_t>(run);
+            }
+            if (stored == kLineBytes) {
+                stored = column = 0;
+                cut = false;
+                continue;
+            }
+            if (run == count) continue;
+
+            uint8_t byte = *p++;
+            if (byte == '\r') {
+                // Never stored; a line feed after it is taken at once.
+                if (p == end || *p != '\n') continue;
+                byte = *p++;
+            }
+            if (byte == '\n' || byte == kCtrlZ) {
+                if (byte == kCtrlZ && stored == 0) {
+                    ended = true;
+                    break;
+                }
+                if (byte == '\n' && !cut) {
+                    out[0] = '\r';
+                    out[1] = '\n';
+                    out += 2;
+                }
+                stored = column = 0;
+                cut = false;
+                continue;
+            }
+            ++stored;
+            if (byte == 0) {
+                cut = true;
+            } else if (!cut && byte == '\t') {
+                // Blanks from the tab's position to the next multiple of 8,
+                // both included: at most 9, stored as sixteen.
+                const uint32_t blanks = (column + 8) / 8 * 8 + 1 - column;
+                store_bytes16(out, Bytes16{} + ' ');
+                out += blanks;
+                column += blanks;
+            } else if (!cut) {
+                out[0] = '\r';  // 0x8A under the WordStar switch
+                out[1] = '\n';
+                out += 2;
+                ++column;
+            }
+            if (stored == kLineBytes) {
+                stored = column = 0;
+                cut = false;
+            }
+        }
+        reader.next = static_cast<uint32_t>(p - reader.block);
+    }
+    text.stored = stored;
+    text.column = column;
+    text.cut = cut;
+    text.ended = ended;
+    return static_cast<size_t>(out - start);
+}
+
+}  // namespace filecaddy
