@@ -118,6 +118,25 @@ inline std::string text_like(size_t size, uint32_t seed = 1) {
     return s;
 }
 
+// Bytes 'A', 'B', ... occurring counts[0], counts[1], ... times, arranged so
+// that no byte follows an equal one (no repeat coding happens).
+inline std::string interleaved(const std::vector<int>& counts) {
+    std::vector<int> left = counts;
+    std::string s;
+    int previous = -1;
+    while (true) {
+        int pick = -1;
+        for (int i = 0; i < static_cast<int>(left.size()); ++i) {
+            if (i != previous && left[i] > 0 && (pick < 0 || left[i] > left[pick])) pick = i;
+        }
+        if (pick < 0) break;
+        s.push_back(static_cast<char>('A' + pick));
+        --left[pick];
+        previous = pick;
+    }
+    return s;
+}
+
 inline std::string random_bytes(size_t size, uint32_t seed = 7) {
     std::string s(size, '\0');
     uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;

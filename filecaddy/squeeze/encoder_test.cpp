@@ -14,6 +14,7 @@ namespace filecaddy::squeeze {
 namespace {
 
 using testing::bytes_of;
+using testing::interleaved;
 using testing::squeeze_bytes;
 
 struct GoldenCase {
@@ -103,25 +104,6 @@ INSTANTIATE_TEST_SUITE_P(
         RepeatCase{"MarkerEndsARun", "AAA" + k90, {0x41, 0x90, 3, 0x90, 0, E}},
         RepeatCase{"RunOfZeros", std::string(5, '\0'), {0, 0x90, 5, E}}),
     [](const auto& info) { return std::string(info.param.label); });
-
-// Bytes 'A', 'B', ... occurring counts[0], counts[1], ... times, arranged so
-// that no byte follows an equal one (no repeat coding happens).
-std::string interleaved(const std::vector<int>& counts) {
-    std::vector<int> left = counts;
-    std::string s;
-    int previous = -1;
-    while (true) {
-        int pick = -1;
-        for (int i = 0; i < static_cast<int>(left.size()); ++i) {
-            if (i != previous && left[i] > 0 && (pick < 0 || left[i] > left[pick])) pick = i;
-        }
-        if (pick < 0) break;
-        s.push_back(static_cast<char>('A' + pick));
-        --left[pick];
-        previous = pick;
-    }
-    return s;
-}
 
 std::vector<int> fibonacci(int from, int to) {
     std::vector<int> f = {0, 1};

@@ -9,48 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/process.h"
-#include "tests/support/temp_dir.h"
+#include "filecaddy/tests/core_support.h"
 
+namespace filecaddy_test {
 namespace {
 
 using test_support::file_exists;
 using test_support::read_file;
-using test_support::TempDir;
 using test_support::write_file;
-
-// The screen as the user reads it: every line feed is followed by a carriage
-// return on the console, which the checks do not care about.
-std::string screen_of(const test_support::RunResult& result) {
-    std::string text;
-    for (char c : result.output) {
-        if (c != '\r') text += c;
-    }
-    return text;
-}
-
-size_t count_of(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 class CopyCommand : public ::testing::Test {
   protected:
     // Runs FILECADDY in C:\ with `keys` (X is added to leave); drive C is
     // c_, drive B is b_ unless `drives` says otherwise.
     std::string run(const std::string& keys, std::map<std::string, std::string> drives = {}) {
-        test_support::RunOptions options;
-        options.arguments = {"C:\\"};
-        options.environment = {{"DOSDRIVE_C", c_.path()}, {"DOSDRIVE_B", b_.path()}};
-        for (const auto& [name, value] : drives)
-            options.environment[name] = value;
-        const auto result =
-            test_support::run_piped(test_support::program_path("filecaddy"), keys + "X", options);
-        EXPECT_EQ(result.exit_code, 1) << screen_of(result);
-        return screen_of(result);
+        drives.insert({{"DOSDRIVE_C", c_.path()}, {"DOSDRIVE_B", b_.path()}});
+        return run_to_exit(keys, drives);
     }
 
     TempDir c_;
@@ -80,7 +54,7 @@ TEST_F(CopyCommand, SingleFileDestinations) {
         EXPECT_EQ(read_file(b / c.made), "alpha\n") << c.typed;
         EXPECT_NE(shown.find("\nCopying A.TXT           -->   "), std::string::npos) << shown;
         // Another drive: no new list header after the copy.
-        EXPECT_EQ(count_of(shown, "Current Dir:"), 1u) << c.typed;
+        EXPECT_EQ(count_of(shown, "Current Dir:"), 1) << c.typed;
     }
 }
 
@@ -88,7 +62,7 @@ TEST_F(CopyCommand, AnEmptyDestinationDoesNothing) {
     write_file(c_ / "A.TXT", "alpha\n");
     const std::string shown = run("C\r");
     EXPECT_EQ(shown.find("Copying"), std::string::npos);
-    EXPECT_EQ(count_of(shown, "Current Dir:"), 1u);
+    EXPECT_EQ(count_of(shown, "Current Dir:"), 1);
 }
 
 TEST_F(CopyCommand, RefusesToCopyAFileOverItself) {
@@ -136,10 +110,10 @@ TEST_F(CopyCommand, MultiFileRefusesAFileWhoseDestinationIsItself) {
     write_file(c_ / "B.TXT", "bravo\n");
     ASSERT_EQ(symlink((c_ / "A.TXT").c_str(), (b_ / "A.TXT").c_str()), 0);
     const std::string shown = run("MT*.*\rCB:\rTNA");
-    EXPECT_EQ(count_of(shown, "\n\nCannot Copy File Over Itself.\a\n\n"), 1u) << shown;
+    EXPECT_EQ(count_of(shown, "\n\nCannot Copy File Over Itself.\a\n\n"), 1) << shown;
     EXPECT_EQ(read_file(c_ / "A.TXT"), "the only copy\n");
     EXPECT_EQ(read_file(b_ / "B.TXT"), "bravo\n");
-    EXPECT_EQ(count_of(shown, "Retagging!!"), 1u) << shown;
+    EXPECT_EQ(count_of(shown, "Retagging!!"), 1) << shown;
 }
 
 TEST_F(CopyCommand, MultiFileCopiesTaggedFilesAndMarksThemProcessed) {
@@ -158,7 +132,7 @@ TEST_F(CopyCommand, MultiFileCopiesTaggedFilesAndMarksThemProcessed) {
     EXPECT_EQ(read_file(b_ / "SUB/B.TXT"), "bravo\n");
     EXPECT_FALSE(file_exists(b_ / "SUB/C.DOC"));
     EXPECT_NE(shown.find("-->   B:\\SUB\\A.TXT"), std::string::npos);
-    EXPECT_EQ(count_of(shown, "Retagging!!"), 2u) << shown;
+    EXPECT_EQ(count_of(shown, "Retagging!!"), 2) << shown;
 }
 
 TEST_F(CopyCommand, OverwriteVerification) {
@@ -167,7 +141,7 @@ TEST_F(CopyCommand, OverwriteVerification) {
         const char* keys;
         bool asked;
         const char* old_file_after;  // B:\A.TXT after the copy
-        size_t processed;            // entries retagged by A afterwards
+        int processed;               // entries retagged by A afterwards
     };
     const Case cases[] = {
         // The answer N skips A.TXT, B.TXT is still copied, both are processed.
@@ -214,12 +188,12 @@ TEST_F(CopyCommand, AFullDiskDeletesThePartialFileAndStopsTheWalk) {
     write_file(c_ / "B.DAT", std::string(100, 'b'));
     // Drive B holds 32 KiB: A.DAT fills it in its second block.
     const std::string shown = run("MT*.*\rCB:\rTNA", {{"DOSDRIVE_B", b_.path() + ",size=32K"}});
-    EXPECT_EQ(count_of(shown, "\n\nDisk Is Full...\a\n\n"), 1u) << shown;
+    EXPECT_EQ(count_of(shown, "\n\nDisk Is Full...\a\n\n"), 1) << shown;
     EXPECT_FALSE(file_exists(b_ / "A.DAT"));
     EXPECT_FALSE(file_exists(b_ / "B.DAT"));
     EXPECT_EQ(shown.find("Copying B.DAT"), std::string::npos);
     // Neither file counts as processed.
-    EXPECT_EQ(count_of(shown, "Retagging!!"), 0u);
+    EXPECT_EQ(count_of(shown, "Retagging!!"), 0);
 }
 
 TEST_F(CopyCommand, CannotCreateTheDestination) {
@@ -227,7 +201,7 @@ TEST_F(CopyCommand, CannotCreateTheDestination) {
     write_file(c_ / "B.TXT", "bravo\n");
     // B:\NONE does not exist: the first create fails and the walk stops.
     const std::string shown = run("MT*.*\rCB:\\NONE\rTN");
-    EXPECT_EQ(count_of(shown, "\n\nCannot Create Destination File.\a\n\n"), 1u) << shown;
+    EXPECT_EQ(count_of(shown, "\n\nCannot Create Destination File.\a\n\n"), 1) << shown;
     EXPECT_EQ(shown.find("Copying"), std::string::npos);
 }
 
@@ -275,9 +249,10 @@ TEST_F(CopyCommand, ACopyToTheLoggedDriveShowsItsNewFreeSpace) {
     for (const Case& c : cases) {
         const std::string shown = run(c.keys);
         EXPECT_EQ(read_file(c_ / c.made), "alpha\n") << c.keys;
-        EXPECT_EQ(count_of(shown, "Current Dir: C:\\\n"), 2u) << c.keys << "\n" << shown;
+        EXPECT_EQ(count_of(shown, "Current Dir: C:\\\n"), 2) << c.keys << "\n" << shown;
         unlink((c_ / c.made).c_str());
     }
 }
 
 }  // namespace
+}  // namespace filecaddy_test

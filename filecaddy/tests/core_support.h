@@ -1,8 +1,10 @@
-// core_support.h -- helpers for the end-to-end tests of the FILECADDY core:
-// files with fixed sizes and times on a temporary drive, and runs of the
-// real program with keys on standard input.
+// core_support.h -- helpers for the end-to-end tests of FILECADDY (the core
+// and the commands): files with fixed sizes and times on a temporary drive,
+// runs of the real program with keys on standard input, and what the
+// screen of such a run shows.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -65,6 +67,34 @@ inline RunResult run(const std::string& keys, const std::map<std::string, std::s
     options.environment["TZ"] = "UTC";
     options.working_directory = "/";
     return test_support::run_piped(test_support::program_path("filecaddy"), keys, options);
+}
+
+// The screen as the command tests read it: every carriage return taken out
+// (the console follows each line feed with one, and the dialogues end
+// typed lines with one).
+inline std::string screen_of(const RunResult& result) {
+    std::string text;
+    for (char c : result.output) {
+        if (c != '\r') text += c;
+    }
+    return text;
+}
+
+// Runs filecaddy started in `start` with `environment`, `keys` and then X to
+// leave; checks that X ended it (exit code 1) and returns its screen_of.
+inline std::string run_to_exit(const std::string& keys,
+                               const std::map<std::string, std::string>& environment,
+                               const std::string& start = "C:\\") {
+    const RunResult result = run(keys + "X", environment, {start});
+    const std::string screen = screen_of(result);
+    EXPECT_EQ(result.exit_code, 1) << screen;
+    return screen;
+}
+
+// An alert as the screen shows it (show_alert: a blank line, the message,
+// the bell, a blank line), carriage returns taken out.
+inline std::string alert(const std::string& message) {
+    return "\n\n" + message + "\a\n\n";
 }
 
 // The screen text with the carriage returns after line feeds taken out, for

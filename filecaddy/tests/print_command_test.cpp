@@ -7,45 +7,21 @@
 #include <map>
 #include <string>
 
-#include "tests/support/process.h"
-#include "tests/support/temp_dir.h"
+#include "filecaddy/tests/core_support.h"
 
+namespace filecaddy_test {
 namespace {
 
 using test_support::read_file;
-using test_support::TempDir;
 using test_support::write_file;
-
-std::string screen_of(const test_support::RunResult& result) {
-    std::string text;
-    for (char c : result.output) {
-        if (c != '\r') text += c;
-    }
-    return text;
-}
-
-size_t count_of(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 class PrintCommand : public ::testing::Test {
   protected:
     // Runs FILECADDY in C:\ with `keys`, then X; the printer is the host
     // file printer_ unless `environment` says otherwise.
     std::string run(const std::string& keys, std::map<std::string, std::string> environment = {}) {
-        test_support::RunOptions options;
-        options.arguments = {"C:\\"};
-        options.environment = {{"DOSDRIVE_C", c_.path()}, {"DOSPRN", printer_}};
-        for (const auto& [name, value] : environment)
-            options.environment[name] = value;
-        const auto result =
-            test_support::run_piped(test_support::program_path("filecaddy"), keys + "X", options);
-        EXPECT_EQ(result.exit_code, 1) << screen_of(result);
-        return screen_of(result);
+        environment.insert({{"DOSDRIVE_C", c_.path()}, {"DOSPRN", printer_}});
+        return run_to_exit(keys, environment);
     }
 
     TempDir c_;
@@ -96,7 +72,7 @@ TEST_F(PrintCommand, TaggedFilesEachWithAFormFeedAndMarkedProcessed) {
                          "\nPrinting  --> A.TXT\nPrinting  --> B.TXT"),
               std::string::npos)
         << shown;
-    EXPECT_EQ(count_of(shown, "Retagging!!"), 2u);
+    EXPECT_EQ(count_of(shown, "Retagging!!"), 2);
 }
 
 TEST_F(PrintCommand, UntaggedFilesPassOverDirectories) {
@@ -106,13 +82,8 @@ TEST_F(PrintCommand, UntaggedFilesPassOverDirectories) {
     mkdir((c_ / "WORK/SUB").c_str(), 0755);
     write_file(c_ / "WORK/A.TXT", "alpha\n");
     write_file(c_ / "WORK/B.TXT", "bravo\n");
-    test_support::RunOptions options;
-    options.arguments = {"C:\\WORK"};
-    options.environment = {{"DOSDRIVE_C", c_.path()}, {"DOSPRN", printer_}};
-    const auto result =
-        test_support::run_piped(test_support::program_path("filecaddy"), "MPNUX", options);
-    const std::string shown = screen_of(result);
-    EXPECT_EQ(result.exit_code, 1) << shown;
+    const std::string shown =
+        run_to_exit("MPNU", {{"DOSDRIVE_C", c_.path()}, {"DOSPRN", printer_}}, "C:\\WORK");
     EXPECT_EQ(read_file(printer_), "alpha\r\n\fbravo\r\n\f");
     EXPECT_EQ(shown.find("You Have Changed Diskettes"), std::string::npos) << shown;
 }
@@ -145,3 +116,4 @@ TEST_F(PrintCommand, APrinterThatIsNotReadyAndThenADriveThatIsNot) {
 }
 
 }  // namespace
+}  // namespace filecaddy_test

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "filecaddy/squeeze/codec_test_support.h"
-#include "tests/support/process.h"
-#include "tests/support/temp_dir.h"
+#include "filecaddy/tests/core_support.h"
 
+namespace filecaddy_test {
 namespace {
 
 namespace sq = filecaddy::squeeze;
@@ -20,19 +20,10 @@ using sq::testing::bytes_of;
 using sq::testing::squeezed_file;
 using test_support::file_exists;
 using test_support::read_file;
-using test_support::TempDir;
 using test_support::write_file;
 
 std::string squeezed(const std::string& plain, const std::string& name) {
     return sq::testing::squeeze_bytes(plain, name).bytes;
-}
-
-size_t count_of(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 std::vector<std::string> names_in(const std::string& dir) {
@@ -44,30 +35,13 @@ std::vector<std::string> names_in(const std::string& dir) {
     return names;
 }
 
-// An alert as the screen shows it.
-std::string alert(const std::string& message) {
-    return "\n\n" + message + "\a\n\n";
-}
-
 class SqueezeCommand : public ::testing::Test {
   protected:
-    // Runs FILECADDY in C:\ with `keys` and X to leave; the screen without
-    // carriage returns.
-    std::string run(const std::string& keys,
-                    const std::map<std::string, std::string>& drives = {}) {
-        test_support::RunOptions options;
-        options.arguments = {start_dir_};
-        options.environment = {{"DOSDRIVE_C", c_.path()}, {"DOSDRIVE_B", b_.path()}};
-        for (const auto& [name, value] : drives)
-            options.environment[name] = value;
-        auto result =
-            test_support::run_piped(test_support::program_path("filecaddy"), keys + "X", options);
-        std::string screen;
-        for (char ch : result.output) {
-            if (ch != '\r') screen += ch;
-        }
-        EXPECT_EQ(result.exit_code, 1) << screen;
-        return screen;
+    // Runs FILECADDY in start_dir_ with `keys` and X to leave; the screen
+    // without carriage returns.
+    std::string run(const std::string& keys, std::map<std::string, std::string> drives = {}) {
+        drives.insert({{"DOSDRIVE_C", c_.path()}, {"DOSDRIVE_B", b_.path()}});
+        return run_to_exit(keys, drives, start_dir_);
     }
 
     TempDir c_;
@@ -112,7 +86,7 @@ TEST_F(SqueezeCommand, TheSmallestFileIsSeventeenBytesAndComesBack) {
     start_dir_ = "C:\\OUT";
     std::string screen = run("  QUB:\r");
     EXPECT_NE(screen.find("USQ: A.TQT  ->  A.TXT"), std::string::npos) << screen;
-    EXPECT_EQ(count_of(screen, "\a"), 0u) << screen;
+    EXPECT_EQ(count_of(screen, "\a"), 0) << screen;
     EXPECT_EQ(read_file(b_ / "A.TXT"), "A");
 }
 
@@ -145,7 +119,7 @@ TEST_F(SqueezeCommand, UnsqueezeWritesTheStoredNameIntoTheOutputDirectory) {
     std::string screen = run("QUB:\r QUB:\r");
     EXPECT_NE(screen.find("USQ: E.TQT  ->  E.TXT"), std::string::npos) << screen;
     EXPECT_NE(screen.find("USQ: R.TQT  ->  R.TXT"), std::string::npos) << screen;
-    EXPECT_EQ(count_of(screen, "\a"), 0u) << screen;
+    EXPECT_EQ(count_of(screen, "\a"), 0) << screen;
     EXPECT_TRUE(file_exists(b_ / "E.TXT"));
     EXPECT_EQ(read_file(b_ / "E.TXT"), "");
     EXPECT_EQ(read_file(b_ / "R.TXT"), "AAAA");
@@ -225,7 +199,7 @@ TEST_F(SqueezeCommand, MultiFileMarksEveryFileItWentThroughRefusedOnesToo) {
               std::string::npos);
     EXPECT_EQ(names_in(b_.path()), (std::vector<std::string>{"A.TQT", "C.TQT"}));
     EXPECT_EQ(read_file(b_ / "C.TQT"), squeezed("gamma", "C.TXT"));
-    EXPECT_EQ(count_of(screen, "Retagging!!"), 3u) << screen;
+    EXPECT_EQ(count_of(screen, "Retagging!!"), 3) << screen;
 }
 
 TEST_F(SqueezeCommand, MultiFileOperationWords) {
@@ -260,7 +234,7 @@ TEST_F(SqueezeCommand, AFullDriveEndsTheCommandAndLeavesNoPartialOutput) {
     EXPECT_EQ(screen.find("SMALL.TQT"), std::string::npos);
     EXPECT_TRUE(names_in(b_.path()).empty());
     // Nothing was marked processed; both files are still tagged.
-    EXPECT_EQ(count_of(screen, "Retagging!!"), 0u);
+    EXPECT_EQ(count_of(screen, "Retagging!!"), 0);
     size_t after = screen.find("Cannot Squeeze File.");
     EXPECT_NE(screen.find("C:BIG.DAT      Dec", after), std::string::npos);
     EXPECT_NE(screen.find("(     5) M *: ", after), std::string::npos) << screen;
@@ -290,7 +264,7 @@ TEST_F(SqueezeCommand, UnsqueezingOntoAFullDriveKeepsWhatWasWrittenAndStops) {
     EXPECT_GT(partial.size(), 0u);
     EXPECT_LT(partial.size(), plain.size());
     EXPECT_EQ(partial, plain.substr(0, partial.size()));
-    EXPECT_EQ(count_of(screen, "Retagging!!"), 0u);
+    EXPECT_EQ(count_of(screen, "Retagging!!"), 0);
 }
 
 TEST_F(SqueezeCommand, ACrcErrorKeepsTheOutputAndStopsTheWalk) {
@@ -305,7 +279,7 @@ TEST_F(SqueezeCommand, ACrcErrorKeepsTheOutputAndStopsTheWalk) {
         << screen;
     EXPECT_EQ(read_file(b_ / "A.TXT"), "checked bytes");
     EXPECT_FALSE(file_exists(b_ / "B.TXT"));
-    EXPECT_EQ(count_of(screen, "Retagging!!"), 0u);
+    EXPECT_EQ(count_of(screen, "Retagging!!"), 0);
 }
 
 TEST_F(SqueezeCommand, StoredNamesNeverLeaveTheOutputDirectory) {
@@ -350,19 +324,8 @@ TEST_F(SqueezeCommand, OtherKeysAndAnEmptyDirectoryEndTheCommandQuietly) {
 TEST_F(SqueezeCommand, RescalingShowsOnTheProgressLine) {
     // 17 byte values occurring as the Fibonacci numbers 1 to 2584, no byte next
     // to an equal one: the first tree needs a 17-bit code.
-    std::vector<int> left = {1,  2,   3,   5,   8,   13,  21,   34,  55,
-                             89, 144, 233, 377, 610, 987, 1597, 2584};
-    std::string plain;
-    for (int previous = -1;;) {
-        int pick = -1;
-        for (int i = 0; i < static_cast<int>(left.size()); ++i) {
-            if (i != previous && left[i] > 0 && (pick < 0 || left[i] > left[pick])) pick = i;
-        }
-        if (pick < 0) break;
-        plain.push_back(static_cast<char>('A' + pick));
-        --left[pick];
-        previous = pick;
-    }
+    const std::string plain = sq::testing::interleaved(
+        {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233, 377, 610, 987, 1597, 2584});
     write_file(c_ / "FIB.TXT", plain);
     std::string screen = run("QSB:\r");
     EXPECT_NE(screen.find("SQ: FIB.TXT  -->  FIB.TQT, Scanning, Analyzing, Rescaling, "),
@@ -380,7 +343,7 @@ TEST_F(SqueezeCommand, AWriteProtectedDriveAbandonsTheCommandAndClosesItsFiles) 
     for (int i = 0; i < 25; ++i)
         keys += "QSB:\r";
     std::string screen = run(keys + "QSC:\\OUT\r", {{"DOSDRIVE_B", b_.path() + ",ro"}});
-    EXPECT_EQ(count_of(screen, "Disk Is WRITE Protected"), 25u) << screen;
+    EXPECT_EQ(count_of(screen, "Disk Is WRITE Protected"), 25) << screen;
     EXPECT_EQ(read_file(c_ / "OUT/A.TQT"), squeezed("alpha", "A.TXT"));
 }
 
@@ -400,3 +363,4 @@ TEST_F(SqueezeCommand, FilesOfTheEra) {
 }
 
 }  // namespace
+}  // namespace filecaddy_test

@@ -9,35 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/process.h"
-#include "tests/support/temp_dir.h"
+#include "filecaddy/tests/core_support.h"
 
+namespace filecaddy_test {
 namespace {
 
 using test_support::read_file;
-using test_support::TempDir;
 using test_support::write_file;
 
 const std::string kKeyHelp =
-    "\n\nPress Space Bar To View Next Page, ESC To Quit, Any Other Key For Next Line\a\n\n";
-const std::string kEndOfFile = "\n\nEnd Of File.\a\n\n";
+    alert("Press Space Bar To View Next Page, ESC To Quit, Any Other Key For Next Line");
+const std::string kEndOfFile = alert("End Of File.");
 const std::string kEsc = "\x1B";
-
-std::string screen_of(const test_support::RunResult& result) {
-    std::string text;
-    for (char c : result.output) {
-        if (c != '\r') text += c;
-    }
-    return text;
-}
-
-size_t count_of(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 // What the viewer showed: from the key help to the pointer line after it.
 std::string viewed_part(const std::string& shown) {
@@ -59,13 +42,7 @@ class ViewCommand : public ::testing::Test {
   protected:
     // Runs FILECADDY in `start` with `keys`, then X.
     std::string run(const std::string& keys, const std::string& start = "C:\\") {
-        test_support::RunOptions options;
-        options.arguments = {start};
-        options.environment = {{"DOSDRIVE_C", c_.path()}};
-        const auto result =
-            test_support::run_piped(test_support::program_path("filecaddy"), keys + "X", options);
-        EXPECT_EQ(result.exit_code, 1) << screen_of(result);
-        return screen_of(result);
+        return run_to_exit(keys, {{"DOSDRIVE_C", c_.path()}}, start);
     }
 
     TempDir c_;
@@ -91,7 +68,7 @@ TEST_F(ViewCommand, PagingKeys) {
         EXPECT_EQ(viewed.rfind(numbered_lines(1, c.last_line), 0), 0u) << c.name << "\n" << viewed;
         EXPECT_EQ(viewed.find("Line " + std::to_string(101 + c.last_line)), std::string::npos)
             << c.name;
-        EXPECT_EQ(count_of(viewed, kEndOfFile), c.ended ? 1u : 0u) << c.name;
+        EXPECT_EQ(count_of(viewed, kEndOfFile), c.ended ? 1 : 0) << c.name;
     }
 }
 
@@ -216,12 +193,8 @@ TEST_F(ViewCommand, WordStarDocumentsOfTheEra) {
         if (document.empty()) GTEST_SKIP() << "no era fixtures at " << era;
         TempDir c;
         write_file(c / name, document);
-        test_support::RunOptions options;
-        options.arguments = {"C:\\"};
-        options.environment = {{"DOSDRIVE_C", c.path()}};
         auto view = [&](const std::string& keys) {
-            return viewed_part(screen_of(test_support::run_piped(
-                test_support::program_path("filecaddy"), keys + "X", options)));
+            return viewed_part(run_to_exit(keys, {{"DOSDRIVE_C", c.path()}}));
         };
         // Space pages through the whole document.
         const std::string plain = view("W" + std::string(20, ' ') + kEsc);
@@ -265,3 +238,4 @@ TEST(ViewInTerminal, EscapeSequencesInAFileNeverReachTheTerminal) {
 }
 
 }  // namespace
+}  // namespace filecaddy_test
