@@ -123,11 +123,7 @@ TEST(Startup, PatternStaysForTheListAndOnlyMatchingFilesShow) {
 TEST(Startup, TableHoldsAtMost512Entries) {
     for (int files : {512, 513}) {
         TempDir a;
-        for (int i = 0; i < files; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "F%04d.DAT", i);
-            make_file(a, name, 0);
-        }
+        make_numbered_files(a, "F%04d.DAT", files, 0);
         // B from the first entry goes to the last one kept.
         RunResult result = run("BX", {{"DOSDRIVE_A", a.path()}});
         std::string output = lines(result.output);

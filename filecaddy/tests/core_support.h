@@ -9,6 +9,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <string>
@@ -49,6 +50,16 @@ inline std::string make_file(const TempDir& drive, const std::string& name, size
     test_support::write_file(path, std::string(size, 'x'));
     stamp(path, when);
     return path;
+}
+
+// `count` files of `size` bytes, named by the printf pattern `pattern` with
+// the file's number (from 0).
+inline void make_numbered_files(const TempDir& drive, const char* pattern, int count, size_t size) {
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, pattern, i);
+        make_file(drive, name, size);
+    }
 }
 
 inline std::string make_dir(const TempDir& drive, const std::string& name, const Stamp& when = {}) {

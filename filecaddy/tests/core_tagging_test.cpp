@@ -76,11 +76,7 @@ TEST(Tagging, EmptyOrAbandonedAnswerTagsNothing) {
 
 TEST(Tagging, PointerComesBackAfterTaggingBeyondEntry256) {
     TempDir dir;
-    for (int i = 0; i < 300; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "F%03d.DAT", i);
-        make_file(dir, name, 1);
-    }
+    make_numbered_files(dir, "F%03d.DAT", 300, 1);
     std::string output = lines(run("BT*.*\rX", {{"DOSDRIVE_A", dir.path()}}).output);
     EXPECT_NE(output.find("(Tag file=    300)\n\n300  A:F299.DAT"), std::string::npos);
 }
@@ -135,11 +131,7 @@ TEST(ListTagged, EscapeStopsBeforeTheNextName) {
 // no key waits while the names go by.
 TEST(ListTagged, PausesOnceAfter138Names) {
     TempDir dir;
-    for (int i = 0; i < 139; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "N%03d", i);
-        make_file(dir, name, 1);
-    }
+    make_numbered_files(dir, "N%03d", 139, 1);
     test_support::PtyOptions options;
     options.environment = {{"DOSDRIVE_A", dir.path()}, {"TZ", "UTC"}};
     options.working_directory = "/";
