@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,6 +43,15 @@ void on_ending_signal(int signal_number) {
     raise(signal_number);
 }
 
+// The terminal's own modes back, touching nothing else (the output buffer
+// may be in the middle of a change when a signal comes).
+void restore_modes() {
+    if (terminal.raw != 0) {
+        terminal.raw = 0;
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal.original);
+    }
+}
+
 void enter_raw_mode() {
     termios raw = terminal.original;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
@@ -58,12 +68,25 @@ void enter_raw_mode() {
 void on_stop_signal(int) {
     // Ctrl-Z from outside (the key itself is an ordinary key in raw mode):
     // give the terminal back while stopped, take it again on continuing.
+    // SIGTSTP is blocked while this runs; it is let through for the stop
+    // itself, or it would stay pending and bring us back here at once.
+    int saved_errno = errno;
     bool was_raw = terminal.raw != 0;
-    restore_console();
-    signal(SIGTSTP, SIG_DFL);
+    restore_modes();
+    struct sigaction stop {
+    }, ours{};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &ours);
+    sigset_t only_stop, before;
+    sigemptyset(&only_stop);
+    sigaddset(&only_stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &only_stop, &before);
     raise(SIGTSTP);
-    signal(SIGTSTP, on_stop_signal);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
     if (was_raw) enter_raw_mode();
+    errno = saved_errno;
 }
 
 bool locale_is_utf8() {
@@ -90,7 +113,12 @@ void install_handlers() {
     // A printer command or a reader that has gone must never end the program:
     // the write that meets it fails instead.
     signal(SIGPIPE, SIG_IGN);
-    if (terminal.input_terminal) signal(SIGTSTP, on_stop_signal);
+    if (terminal.input_terminal) {
+        struct sigaction stop {};
+        stop.sa_handler = on_stop_signal;
+        sigemptyset(&stop.sa_mask);
+        sigaction(SIGTSTP, &stop, nullptr);
+    }
 }
 
 }  // namespace
@@ -128,10 +156,7 @@ void init_console() {
 
 void restore_console() {
     console::flush_output();
-    if (terminal.raw != 0) {
-        terminal.raw = 0;
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal.original);
-    }
+    restore_modes();
 }
 
 void suspend_console() {

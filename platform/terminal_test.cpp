@@ -64,6 +64,24 @@ INSTANTIATE_TEST_SUITE_P(FromOutside, TerminalAfterSignal,
                                          EndingSignal{"int", SIGINT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A stop from outside (kill -TSTP; Ctrl-Z itself is a key) gives the
+// terminal back for the time of the stop, and the program then goes on with
+// its keys in raw mode.  The program leads its own session here, so the host
+// drops the stop itself and no SIGCONT follows (one would also clear a stop
+// left pending, which is how a handler that never lets the stop through
+// goes round forever unnoticed).
+TEST(Terminal, GoesOnAfterAStopFromOutside) {
+    auto session = start_probe("keys");
+    ASSERT_TRUE(session.wait_for("ready"));
+    kill(session.pid, SIGTSTP);
+    session.type("a");
+    EXPECT_TRUE(session.wait_for("KEY 1E61", 5000)) << session.output;
+    EXPECT_TRUE(is_raw(session.master_fd));
+    session.type("q");
+    EXPECT_EQ(session.wait_exit(5000), 0);
+    EXPECT_TRUE(is_cooked(session.master_fd));
+}
+
 TEST(Terminal, RestoredAfterACrash) {
     auto session = start_probe("crash");
     EXPECT_EQ(session.wait_exit(), 128 + SIGSEGV);
