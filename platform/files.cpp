@@ -203,21 +203,31 @@ int writable_handle(OpenFile& file) {
     return 0;
 }
 
-// How many of `count` bytes fit on a drive with a capacity; `growth` is
-// what the file then grows by.
-uint32_t fitting(const OpenFile& file, uint32_t count, uint64_t& growth) {
-    growth = 0;
+// Where a write starts and how long its file is before it.
+struct WritePlace {
+    uint64_t position = 0;
+    uint64_t size = 0;
+    bool known = false;
+};
+
+// How many of `count` bytes fit on a drive with a capacity.  A write past
+// the end of the file grows it from its end, so the gap takes room too.
+uint32_t fitting(const OpenFile& file, uint32_t count, WritePlace& place) {
+    place = WritePlace{};
     Drive* drive = mapped_drive(file.drive);
     if (drive == nullptr || !drive->has_capacity) return count;
     struct stat st;
     off_t position = lseek(file.fd.get(), 0, SEEK_CUR);
     if (fstat(file.fd.get(), &st) != 0 || position < 0) return count;
+    place.position = static_cast<uint64_t>(position);
+    place.size = static_cast<uint64_t>(st.st_size);
+    place.known = true;
+    if (place.position + count <= place.size) return count;
     uint64_t used = used_bytes(*drive);
     uint64_t free_bytes = used >= drive->capacity_bytes ? 0 : drive->capacity_bytes - used;
-    uint64_t inside = st.st_size > position ? static_cast<uint64_t>(st.st_size - position) : 0;
-    uint32_t allowed = static_cast<uint32_t>(std::min<uint64_t>(count, inside + free_bytes));
-    growth = allowed > inside ? allowed - inside : 0;
-    return allowed;
+    uint64_t room_end = place.size + free_bytes;
+    uint64_t room = room_end > place.position ? room_end - place.position : 0;
+    return static_cast<uint32_t>(std::min<uint64_t>(count, room));
 }
 
 int32_t write_file(OpenFile& file, const uint8_t* bytes, uint32_t count) {
@@ -233,8 +243,8 @@ int32_t write_file(OpenFile& file, const uint8_t* bytes, uint32_t count) {
             }
         }
     }
-    uint64_t growth = 0;
-    uint32_t allowed = fitting(file, count, growth);
+    WritePlace place;
+    uint32_t allowed = fitting(file, count, place);
     uint32_t written = 0;
     while (written < allowed) {
         ssize_t n = ::write(file.fd.get(), bytes + written, allowed - written);
@@ -249,7 +259,12 @@ int32_t write_file(OpenFile& file, const uint8_t* bytes, uint32_t count) {
         }
     }
     if (Drive* drive = mapped_drive(file.drive); drive != nullptr && drive->used_known) {
-        add_used(*drive, std::min<uint64_t>(growth, written));
+        uint64_t end = place.position + written;
+        if (!place.known) {
+            forget_used(file.drive);
+        } else if (end > place.size) {
+            add_used(*drive, end - place.size);
+        }
     }
     if (!file.archived) {
         mark_archive(file.host);

@@ -266,6 +266,29 @@ TEST_F(CapacityTest, FilesWrittenAtOnceShareTheCapacity) {
     dos::close(second);
 }
 
+// A write after a seek past the end fills the gap too: the gap takes room,
+// both when the write is cut to fit and in what the drive counts as used.
+TEST_F(CapacityTest, AWritePastTheEndTakesRoomForTheGap) {
+    mount('A', disk.path() + ",size=10K");
+    start();
+    std::string block(6000, 'g');
+    int first = dos::create("A:GAP.DAT", 0);
+    EXPECT_EQ(dos::seek(first, 5000, dos::kFromStart), 5000);
+    EXPECT_EQ(dos::write(first, "x", 1), 1);
+    int second = dos::create("A:REST.DAT", 0);
+    EXPECT_EQ(dos::write(second, block.data(), 6000), 10240 - 5001) << "the gap is in use";
+    EXPECT_EQ(dos::seek(second, 0, dos::kFromStart), 0);
+    EXPECT_EQ(dos::write(second, "", 0), 0);
+    EXPECT_EQ(dos::seek(first, 9000, dos::kFromStart), 9000);
+    EXPECT_EQ(dos::write(first, block.data(), 6000), 10240 - 9000) << "cut where the drive ends";
+    EXPECT_EQ(dos::seek(first, 12000, dos::kFromStart), 12000);
+    EXPECT_EQ(dos::write(first, "x", 1), 0) << "beyond the drive's end";
+    dos::close(first);
+    dos::close(second);
+    EXPECT_EQ(read_file(disk / "GAP.DAT").size(), 10240u);
+    EXPECT_EQ(dos::get_free_space(1).free_clusters, 0);
+}
+
 TEST_F(CapacityTest, ClustersGrowSoThatCountsFit) {
     struct Case {
         const char* size;

@@ -173,3 +173,35 @@ TEST_F(SearchTest, OrderIsByDosNameByteForByte) {
 }
 
 }  // namespace
+
+// A directory large enough that its entries are read by several threads
+// (4096 a thread, the last share short): every entry comes once, in order,
+// with its own size, and the mask still leaves out the hidden ones.
+TEST(LargeDirectory, EveryEntryOnceWithItsOwnSizeWhateverThreadReadIt) {
+    fs_test::clear_settings();
+    test_support::TempDir disk;
+    constexpr int kFiles = 3 * 4096 + 17;
+    for (int i = 0; i < kFiles; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%05d.DAT", i);
+        test_support::write_file(disk / name, std::string(static_cast<size_t>(i % 7), 'x'));
+        if (i % 997 == 0) ::setxattr((disk / name).c_str(), "user.DOSATTRIB", "0x22", 4, 0);
+    }
+    setenv("DOSDRIVE_A", disk.path().c_str(), 1);
+    dos::startup();
+    for (uint16_t mask : {uint16_t{0}, uint16_t{dos::kHidden}}) {
+        std::vector<fs_test::Entry> entries = fs_test::search("A:\\*.DAT", mask);
+        int expected_count = mask == 0 ? kFiles - (kFiles + 996) / 997 : kFiles;
+        ASSERT_EQ(static_cast<int>(entries.size()), expected_count) << "mask " << mask;
+        int previous = -1;
+        for (const fs_test::Entry& entry : entries) {
+            int i = std::atoi(entry.name.c_str() + 1);
+            ASSERT_GT(i, previous) << entry.name;
+            previous = i;
+            EXPECT_EQ(entry.size, static_cast<uint32_t>(i % 7)) << entry.name;
+            EXPECT_EQ(entry.attribute, i % 997 == 0 ? 0x22 : 0x20) << entry.name;
+        }
+    }
+    fs_test::clear_settings();
+    dos::startup();
+}
