@@ -11,6 +11,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/dos.h"
 
@@ -21,13 +23,16 @@ struct ChildRun {
     int exit_code = -1;
 };
 
-// The child's environment holds only `environment` and TZ=UTC.  `body`
-// runs after dos::startup; the child then ends through DOS's
+// Environment variables in the order they are to be set (DOS programs see
+// the environment in its stored order).
+using EnvironmentList = std::vector<std::pair<std::string, std::string>>;
+
+// The child's environment holds only `environment`, in its order, and
+// TZ=UTC.  `body` runs after dos::startup; the child then ends through DOS's
 // end-program call with exit code 0 (so the screen text is flushed).  A
 // body that reads more keys than given ends the child with code 3.
-inline ChildRun run_in_child(const std::string& keys,
-                             const std::map<std::string, std::string>& environment,
-                             const std::function<void()>& body) {
+inline ChildRun run_in_child_in_order(const std::string& keys, const EnvironmentList& environment,
+                                      const std::function<void()>& body) {
     int input[2];
     int output[2];
     if (pipe(input) != 0 || pipe(output) != 0) std::abort();
@@ -63,6 +68,14 @@ inline ChildRun run_in_child(const std::string& keys,
     waitpid(pid, &status, 0);
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+// The same with the variables set in the order of their names.
+inline ChildRun run_in_child(const std::string& keys,
+                             const std::map<std::string, std::string>& environment,
+                             const std::function<void()>& body) {
+    return run_in_child_in_order(keys, EnvironmentList(environment.begin(), environment.end()),
+                                 body);
 }
 
 }  // namespace filecaddy

@@ -108,9 +108,10 @@ TEST(ShowAlert, FramesTheMessageWithBlankLinesAndTheBell) {
 }
 
 TEST(GetEnvValue, FindsTheWholeNameOnly) {
-    std::map<std::string, std::string> environment = {
+    // PATHEXT comes first, so a match of the beginning alone would take it.
+    const EnvironmentList environment = {
         {"PATHEXT", "wrong"}, {"PATH", "C:\\DOS;C:\\BIN"}, {"COMSPEC", "C:\\COMMAND.COM"}};
-    ChildRun run = run_in_child("", environment, [] {
+    ChildRun run = run_in_child_in_order("", environment, [] {
         char value[128];
         int found = get_env_value("PATH", value, sizeof value);
         put_format("%d=%s|", found, value);
