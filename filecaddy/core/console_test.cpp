@@ -126,5 +126,26 @@ TEST(GetEnvValue, FindsTheWholeNameOnly) {
     EXPECT_EQ(run.output, "1=C:\\DOS;C:\\BIN|1=C:\\COMMAND.COM|-1=|1=C:\\|");
 }
 
+TEST(GetEnvValue, LooksAtTheFirst1024BytesOnly) {
+    // FILLER=... takes 1028 bytes with its NUL: a PATH behind it is not seen.
+    const std::pair<std::string, std::string> filler = {"FILLER", std::string(1020, 'f')};
+    struct Case {
+        EnvironmentList environment;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {{{"PATH", "C:\\DOS"}, filler}, "1=C:\\DOS"},
+        {{filler, {"PATH", "C:\\DOS"}}, "-1="},
+    };
+    for (const Case& c : cases) {
+        ChildRun run = run_in_child_in_order("", c.environment, [] {
+            char value[128];
+            int found = get_env_value("PATH", value, sizeof value);
+            put_format("%d=%s", found, value);
+        });
+        EXPECT_EQ(run.output, c.shown);
+    }
+}
+
 }  // namespace
 }  // namespace filecaddy
