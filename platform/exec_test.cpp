@@ -8,9 +8,8 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/fs_test_drives.h"
 #include "platform/internal.h"
-#include "tests/support/process.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -18,24 +17,25 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-class Exec : public testing::Test {
+class Exec : public fs_test::DriveTest {
   protected:
     void SetUp() override {
-        setenv("DOSDRIVE_C", drive_.path().c_str(), 1);
+        DriveTest::SetUp();
         unsetenv("DOSEXEC");
-        dos::startup();
+        mount('C', disk.path());
+        start();
     }
     void TearDown() override {
         unsetenv("DOSEXEC");
         unsetenv("EXEC_TEST_VALUE");
         dos::detail::restore_console();
+        DriveTest::TearDown();
     }
     void write_program(const std::string& path, const std::string& text, mode_t mode = 0755) {
         write_file(path, text);
         chmod(path.c_str(), mode);
     }
 
-    TempDir drive_;
     TempDir host_;
 };
 
@@ -47,33 +47,33 @@ const char kReporter[] =
     "exit 7\n";
 
 TEST_F(Exec, RunsAScriptWithItsArgumentsAndKeepsTheReturnCode) {
-    write_program(drive_ / "REPORT.SH", kReporter);
+    write_program(disk / "REPORT.SH", kReporter);
     setenv("EXEC_TEST_VALUE", "ours", 1);
     EXPECT_EQ(dos::exec("C:\\REPORT.SH", "one  two\tthree"), 0);
     EXPECT_EQ(dos::get_return_code(), 7);
-    EXPECT_EQ(read_file(drive_ / "OUT.TXT"), "3|one|two|three|ours|" + drive_.path() + "\n");
+    EXPECT_EQ(read_file(disk / "OUT.TXT"), "3|one|two|three|ours|" + disk.path() + "\n");
 }
 
 TEST_F(Exec, TheChildWorksInTheCurrentDosDirectory) {
-    ASSERT_EQ(mkdir((drive_ / "SUB").c_str(), 0755), 0);
-    write_program(drive_ / "REPORT.SH", kReporter);
+    ASSERT_EQ(mkdir((disk / "SUB").c_str(), 0755), 0);
+    write_program(disk / "REPORT.SH", kReporter);
     ASSERT_EQ(dos::change_directory("\\SUB"), 0);
     EXPECT_EQ(dos::exec("\\REPORT.SH", ""), 0);
-    EXPECT_EQ(read_file(drive_ / "SUB/OUT.TXT"), "0||" + (drive_ / "SUB") + "\n");
+    EXPECT_EQ(read_file(disk / "SUB/OUT.TXT"), "0||" + (disk / "SUB") + "\n");
 }
 
 TEST_F(Exec, ShellCharactersInTheTailAreOnlyText) {
-    write_program(drive_ / "REPORT.SH", kReporter);
+    write_program(disk / "REPORT.SH", kReporter);
     EXPECT_EQ(dos::exec("C:\\REPORT.SH", "a;touch${IFS}HACKED $(id) `x`"), 0);
-    EXPECT_FALSE(test_support::file_exists(drive_ / "HACKED"));
-    EXPECT_EQ(read_file(drive_ / "OUT.TXT"),
-              "3|a;touch${IFS}HACKED|$(id)|`x`||" + drive_.path() + "\n");
+    EXPECT_FALSE(test_support::file_exists(disk / "HACKED"));
+    EXPECT_EQ(read_file(disk / "OUT.TXT"),
+              "3|a;touch${IFS}HACKED|$(id)|`x`||" + disk.path() + "\n");
 }
 
 TEST_F(Exec, FilesTheHostCannotRunFailTheCall) {
-    write_program(drive_ / "NOTES.TXT", "just text\n", 0644);
-    write_program(drive_ / "NOEXEC.SH", kReporter, 0644);
-    write_program(drive_ / "GAME.COM", "\xb4\x4c\xcd\x21", 0755);
+    write_program(disk / "NOTES.TXT", "just text\n", 0644);
+    write_program(disk / "NOEXEC.SH", kReporter, 0644);
+    write_program(disk / "GAME.COM", "\xb4\x4c\xcd\x21", 0755);
     const char* cases[] = {"C:\\NOTES.TXT", "C:\\NOEXEC.SH", "C:\\GAME.COM", "C:\\MISSING.EXE"};
     for (const char* program : cases) {
         EXPECT_LT(dos::exec(program, ""), 0) << program;
@@ -82,15 +82,15 @@ TEST_F(Exec, FilesTheHostCannotRunFailTheCall) {
 }
 
 TEST_F(Exec, DosProgramsGoThroughTheDosexecCommand) {
-    write_program(drive_ / "GAME.COM", "\xb4\x4c\xcd\x21", 0644);
+    write_program(disk / "GAME.COM", "\xb4\x4c\xcd\x21", 0644);
     std::string emulator = host_ / "emulator";
     write_program(emulator, "#!/bin/sh\nprintf '%s|' \"$@\" > EMULATED.TXT\nexit 3\n");
     setenv("DOSEXEC", (emulator + " -quiet").c_str(), 1);
     EXPECT_EQ(dos::exec("C:\\game.com", "level2"), 0);
     EXPECT_EQ(dos::get_return_code(), 3);
-    EXPECT_EQ(read_file(drive_ / "EMULATED.TXT"), "-quiet|" + (drive_ / "GAME.COM") + "|level2|");
+    EXPECT_EQ(read_file(disk / "EMULATED.TXT"), "-quiet|" + (disk / "GAME.COM") + "|level2|");
     // Only DOS programs: another file the host cannot run still fails.
-    write_program(drive_ / "NOTES.TXT", "text", 0644);
+    write_program(disk / "NOTES.TXT", "text", 0644);
     EXPECT_LT(dos::exec("C:\\NOTES.TXT", ""), 0);
 }
 

@@ -14,19 +14,16 @@ using fs_test::DriveTest;
 using test_support::file_exists;
 using test_support::read_file;
 
-class FilesTest : public DriveTest {
+class FilesTest : public fs_test::TwoDriveTest {
   protected:
     void SetUp() override {
-        DriveTest::SetUp();
+        TwoDriveTest::SetUp();
         put("locked.txt", "keep");
         ::chmod((disk / "locked.txt").c_str(), 0444);
         put("plain.txt", "plain");
         make_dir("sub");
-        mount('A', disk.path());
-        mount('B', other.path());
-        start();
+        start_on_two_drives();
     }
-    test_support::TempDir other;
 };
 
 TEST_F(FilesTest, CreateWriteSeekReadAndTruncate) {

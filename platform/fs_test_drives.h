@@ -49,6 +49,18 @@ class DriveTest : public ::testing::Test {
     test_support::TempDir disk;
 };
 
+// Drive A on `disk` and drive B on a second temporary directory.
+class TwoDriveTest : public DriveTest {
+  protected:
+    void start_on_two_drives() {
+        mount('A', disk.path());
+        mount('B', other.path());
+        start();
+    }
+
+    test_support::TempDir other;
+};
+
 struct Entry {
     std::string name;
     uint8_t attribute;

@@ -7,19 +7,16 @@
 
 namespace {
 
-class PathsTest : public fs_test::DriveTest {
+class PathsTest : public fs_test::TwoDriveTest {
   protected:
     void SetUp() override {
-        DriveTest::SetUp();
+        TwoDriveTest::SetUp();
         make_dir("Projects 2024");
         make_dir("Projects 2024/r\xC3\xA9sum\xC3\xA9");
         put("Projects 2024/r\xC3\xA9sum\xC3\xA9/letter.txt");
         make_dir("bin");
-        mount('A', disk.path());
-        mount('B', other.path());
-        start();
+        start_on_two_drives();
     }
-    test_support::TempDir other;
 };
 
 TEST_F(PathsTest, DosPathsNameTheirHostEntries) {

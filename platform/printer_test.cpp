@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/fs_test_drives.h"
 #include "platform/internal.h"
-#include "tests/support/process.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -31,9 +30,10 @@ dos::CriticalAction answer(const dos::CriticalError& error) {
     return action;
 }
 
-class Printer : public testing::Test {
+class Printer : public fs_test::DriveTest {
   protected:
     void SetUp() override {
+        DriveTest::SetUp();
         errors_seen.clear();
         answers.clear();
         saved_path_ = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
@@ -41,9 +41,7 @@ class Printer : public testing::Test {
     void TearDown() override {
         setenv("PATH", saved_path_.c_str(), 1);
         unsetenv("DOSPRN");
-        setenv("DOSDRIVE_C", drive_.path().c_str(), 1);
-        dos::startup();  // closes the printer of the test
-        dos::set_critical_handler(nullptr);
+        DriveTest::TearDown();  // starts again, which closes the printer of the test
         dos::detail::restore_console();
     }
     void start(const char* printer) {
@@ -52,8 +50,8 @@ class Printer : public testing::Test {
         } else {
             unsetenv("DOSPRN");
         }
-        setenv("DOSDRIVE_C", drive_.path().c_str(), 1);
-        dos::startup();
+        mount('C', disk.path());
+        DriveTest::start();
         dos::set_critical_handler(answer);
     }
     int32_t print(const std::string& text) {
@@ -61,7 +59,6 @@ class Printer : public testing::Test {
                                                      static_cast<uint32_t>(text.size()));
     }
 
-    TempDir drive_;
     TempDir host_;
     std::string saved_path_;
 };
