@@ -70,21 +70,8 @@ void put_glyph(uint8_t byte) {
         put_bytes("?", 1);
         return;
     }
-    char32_t c = kCp437[byte];
     char utf8[3];
-    if (c < 0x80) {
-        utf8[0] = static_cast<char>(c);
-        put_bytes(utf8, 1);
-    } else if (c < 0x800) {
-        utf8[0] = static_cast<char>(0xC0 | (c >> 6));
-        utf8[1] = static_cast<char>(0x80 | (c & 0x3F));
-        put_bytes(utf8, 2);
-    } else {
-        utf8[0] = static_cast<char>(0xE0 | (c >> 12));
-        utf8[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        utf8[2] = static_cast<char>(0x80 | (c & 0x3F));
-        put_bytes(utf8, 3);
-    }
+    put_bytes(utf8, cp437_glyph_utf8(byte, utf8));
 }
 
 // The second half of an extended key that a DOS call has given the 0 of.
@@ -126,6 +113,23 @@ void flush_output() {
 
 char32_t cp437_glyph(uint8_t byte) {
     return kCp437[byte];
+}
+
+size_t cp437_glyph_utf8(uint8_t byte, char out[3]) {
+    char32_t c = kCp437[byte];
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
 }
 
 int cp437_from_unicode(char32_t character) {

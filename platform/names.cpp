@@ -314,14 +314,8 @@ std::string host_name_of(const char* dos_name) {
             host.push_back(static_cast<char>(c));
             continue;
         }
-        char32_t u = console::cp437_glyph(c);
-        if (u < 0x800) {
-            host.push_back(static_cast<char>(0xC0 | (u >> 6)));
-        } else {
-            host.push_back(static_cast<char>(0xE0 | (u >> 12)));
-            host.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-        }
-        host.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        char utf8[3];
+        host.append(utf8, console::cp437_glyph_utf8(c, utf8));
     }
     return host;
 }
