@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +16,7 @@
 
 #include "platform/console_state.h"
 #include "platform/dos.h"
+#include "platform/fs_state.h"
 #include "platform/internal.h"
 
 namespace dos::detail {
@@ -209,28 +209,25 @@ constexpr DeviceName kDeviceNames[] = {
     {"CON", DeviceKind::kConsole},
 };
 
-// A device name stands in any directory, with or without ':' and with any
-// extension ("C:\TMP\NUL.TXT" is NUL).
+// The kind of device a DOS name names (in any directory, with or without
+// ':'; the rules are those of device_component).
 DeviceKind device_kind(const char* dos_name) {
-    const char* base = dos_name;
-    for (const char* p = dos_name; *p != '\0'; ++p) {
-        if (*p == '\\' || *p == '/') base = p + 1;
-    }
-    if (base == dos_name && base[0] != '\0' && base[1] == ':') base += 2;
-    char folded[9] = {};
-    size_t length = 0;
-    for (; base[length] != '\0' && base[length] != '.' && base[length] != ':'; ++length) {
-        if (length == 8) return DeviceKind::kNone;
-        folded[length] = static_cast<char>(std::toupper(static_cast<unsigned char>(base[length])));
-    }
-    if (base[length] == ':' && base[length + 1] != '\0') return DeviceKind::kNone;
+    std::string plain;
+    if (!fs::device_component(dos_name, &plain)) return DeviceKind::kNone;
     for (const DeviceName& device : kDeviceNames) {
-        if (std::strcmp(folded, device.name) == 0) return device.kind;
+        if (plain == device.name) return device.kind;
     }
     return DeviceKind::kNone;
 }
 
 }  // namespace
+
+bool is_device(std::string_view plain_name) {
+    for (const DeviceName& device : kDeviceNames) {
+        if (plain_name == device.name) return true;
+    }
+    return false;
+}
 
 namespace console {
 void init_printer() {

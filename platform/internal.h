@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/dos.h"
 
@@ -41,6 +42,9 @@ class Device {
     virtual int32_t read(void* buffer, uint32_t count) = 0;
     virtual int32_t write(const void* buffer, uint32_t count) = 0;
 };
+// Whether a plain upper-case name ("PRN", no drive, directory or ':') is
+// one of the devices.
+bool is_device(std::string_view plain_name);
 // The device a DOS name names, or nullptr when it is not a device name.
 std::unique_ptr<Device> open_device(const char* dos_name);
 // The printer that handle 4 writes to.

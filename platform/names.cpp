@@ -321,7 +321,6 @@ std::string host_name_of(const char* dos_name) {
 }
 
 bool device_component(const char* path, std::string* device) {
-    static constexpr const char* kDevices[] = {"PRN", "LPT1", "NUL", "CON"};
     std::string_view text(path);
     if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
         text.remove_prefix(2);
@@ -332,13 +331,9 @@ bool device_component(const char* path, std::string* device) {
     std::string name;
     for (char c : text)
         name.push_back(static_cast<char>(upper(static_cast<uint8_t>(c))));
-    for (const char* known : kDevices) {
-        if (name == known) {
-            if (device != nullptr) *device = name;
-            return true;
-        }
-    }
-    return false;
+    if (!is_device(name)) return false;
+    if (device != nullptr) *device = name;
+    return true;
 }
 
 std::shared_ptr<const Listing> list_directory(const std::string& host_dir, int& error_number) {

@@ -124,15 +124,19 @@ TEST_F(Printer, RetryReachesAPrinterThatHasBecomeReady) {
     EXPECT_EQ(read_file(target), "late");
 }
 
+// The same names as the file calls take for devices (an extension makes a
+// file name of it, as for dos::open).
 TEST(Devices, NamesInAnyDirectoryWithOrWithoutColon) {
     struct NameCase {
         const char* name;
         bool device;
     };
     const NameCase cases[] = {
-        {"NUL", true},   {"nul:", true},      {"C:\\TMP\\NUL.TXT", true},
-        {"prn", true},   {"LPT1:", true},     {"con", true},
-        {"NULL", false}, {"FILE.TXT", false}, {"C:\\NUL\\X", false},
+        {"NUL", true},          {"nul:", true},
+        {"C:\\TMP\\NUL", true}, {"C:\\TMP\\NUL.TXT", false},
+        {"prn", true},          {"LPT1:", true},
+        {"con", true},          {"NULL", false},
+        {"FILE.TXT", false},    {"C:\\NUL\\X", false},
         {"PRNX", false},
     };
     for (const NameCase& c : cases) {
