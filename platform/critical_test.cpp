@@ -15,8 +15,6 @@
 
 namespace {
 
-using fs_test::DriveTest;
-
 struct Raised {
     std::vector<dos::CriticalError> errors;
     dos::CriticalAction answer = dos::CriticalAction::kFail;
@@ -71,15 +69,14 @@ std::vector<Operation> write_operations() {
     };
 }
 
-class CriticalTest : public DriveTest {
+class CriticalTest : public fs_test::TwoDriveTest {
   protected:
     void SetUp() override {
-        DriveTest::SetUp();
+        TwoDriveTest::SetUp();
         raised = Raised{};
         put("file.txt", "data");
         make_dir("dir");
     }
-    test_support::TempDir other;
 };
 
 TEST_F(CriticalTest, WriteProtectedDriveRaisesErrorZeroForEveryWrite) {
