@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "konva/conversion_table.h"
+#include "konva/file_checks.h"
 #include "konva/help.h"
 #include "konva/menu_two.h"
 #include "konva/screen.h"
@@ -221,23 +222,17 @@ bool read_name(int row, const char* prompt, int column, NameRecord& name) {
     return count > 0;
 }
 
-// Every file that could be found under the name, hidden, system and
-// directory entries included: none of them may be replaced by the target.
-constexpr uint16_t kAnyEntry = dos::kHidden | dos::kSystem | dos::kDirectory;
-
 Step file_names() {
     if (!read_name(18, "Name of Source file (drive optional): ", 38, state.source_name)) {
         return Step::kAnother;
     }
     if (!read_name(19, "Name of target file: ", 20, state.target_name)) return Step::kAnother;
-    dos::SearchRecord found{};
-    dos::set_search_record(&found);
-    if (dos::find_first(state.source_name.text, 0) < 0) {
+    if (!source_found(state.source_name.text)) {
         clear_row(20);
         write_at(20, 19, kNoSource);
         return Step::kAnother;
     }
-    if (dos::find_first(state.target_name.text, kAnyEntry) >= 0) {
+    if (target_taken(state.target_name.text)) {
         write_at(20, 19, kTargetExists);
         return Step::kAnother;
     }

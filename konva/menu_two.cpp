@@ -7,13 +7,17 @@
 // processing closes both files itself.  Messages stay 8 seconds.
 #include "konva/menu_two.h"
 
+#include <iterator>
+
 #include "konva/byte_ops.h"
 #include "konva/byte_sequence_file.h"
 #include "konva/convert/engine.h"
+#include "konva/file_checks.h"
 #include "konva/help.h"
 #include "konva/hex_entry.h"
 #include "konva/replace.h"
 #include "konva/screen.h"
+#include "konva/screen_text.h"
 #include "konva/state.h"
 #include "platform/dos.h"
 
@@ -50,12 +54,9 @@ const OptionEntry* find_option(int key) {
     return nullptr;
 }
 
-struct MenuLine {
-    int row, column;
-    const char* text;
-};
+constexpr int kMenuTextLimit = 450;
 
-constexpr MenuLine kMenu[] = {
+constexpr TextLine kMenu[] = {
     {1, 37, "KONVA"},
     {2, 36, "Menu Two"},
     {4, 28, "Logical and Bit Options"},
@@ -116,12 +117,6 @@ void show_timed_error(const char* text) {
     clear_row(22);
 }
 
-bool file_exists(const char* name) {
-    dos::SearchRecord record;
-    dos::set_search_record(&record);
-    return dos::find_first(name, 0) == 0;
-}
-
 // One key of a question read with echo: an extended key gives End as
 // kEndKey and any other as its scan code taken for a typed character.
 int read_question_key() {
@@ -131,10 +126,27 @@ int read_question_key() {
     return scan == kScanEnd ? kEndKey : scan;
 }
 
+// The answer to a question of the menu, at the cursor.  End, Space and '?'
+// (the help, after which the menu is drawn again) mean the same at every
+// question; kGoOn leaves any other key in `key`.
+Flow read_question(int& key) {
+    key = read_question_key();
+    if (key == kEndKey) return Flow::kEnd;
+    if (key == ' ') return Flow::kBackToMenuOne;
+    if (key == '?') {
+        show_help_pages();
+        return Flow::kTop;
+    }
+    return Flow::kGoOn;
+}
+
+char menu_text[kMenuTextLimit + 1];
+
 void draw_menu() {
+    if (menu_text[0] == '\0')
+        compose_screen_text(kMenu, std::size(kMenu), menu_text, sizeof menu_text);
     clear_screen();
-    for (const MenuLine& line : kMenu)
-        write_at(line.row, line.column, line.text);
+    screen_write(menu_text, cell(0, 0), kMenuTextLimit);
 }
 
 // The option question; kGoOn with menu.option set.
@@ -143,13 +155,8 @@ Flow ask_option() {
         clear_cells(cell(17, 0), 800);
         write_at(17, 0, "What Option: ");
         set_cursor(17, 13);
-        const int key = read_question_key();
-        if (key == kEndKey) return Flow::kEnd;
-        if (key == ' ') return Flow::kBackToMenuOne;
-        if (key == '?') {
-            show_help_pages();
-            return Flow::kTop;
-        }
+        int key = 0;
+        if (const Flow flow = read_question(key); flow != Flow::kGoOn) return flow;
         menu.option = find_option(key);
         if (menu.option != nullptr) return Flow::kGoOn;
         show_message(20, 16, "Not a valid choice. Try again or End to exit.");
@@ -169,13 +176,13 @@ Flow ask_file_names() {
             write_at(19, 0, "Name of target file: ");
             set_cursor(19, 21);
             if (line_input(state.target_name) == 0) return Flow::kEnd;
-            if (!file_exists(state.source_name.text)) {
+            if (!source_found(state.source_name.text)) {
                 clear_row(20);
                 show_message(20, 19, "KONVA aborted. Cannot find source file. ");
                 source_missing = true;
                 break;
             }
-            if (!file_exists(state.target_name.text)) break;
+            if (!target_taken(state.target_name.text)) break;
             show_message(20, 19, "KONVA aborted. Target file already exists.");
             clear_cells(cell(19, 0), 480);
         }
@@ -288,13 +295,8 @@ Flow ask_sequence(SequenceRecord& record, const SequenceQuestion& q) {
         clear_cells(cell(20, 0), 480);
         write_at(20, 0, q.question);
         set_cursor(20, 52);
-        const int key = read_question_key();
-        if (key == kEndKey) return Flow::kEnd;
-        if (key == ' ') return Flow::kBackToMenuOne;
-        if (key == '?') {
-            show_help_pages();
-            return Flow::kTop;
-        }
+        int key = 0;
+        if (const Flow flow = read_question(key); flow != Flow::kGoOn) return flow;
         switch (key & ~0x20) {
             case 'H':
             case 'A':

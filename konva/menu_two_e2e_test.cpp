@@ -2,6 +2,7 @@
 // to a temporary directory, keys on standard input, the screen read from the
 // text frames it writes whenever it waits, and the files on disk.
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 #include <algorithm>
 #include <string>
@@ -279,6 +280,20 @@ TEST_P(MenuTwoRefusal, ShowsTheMessageWhereItBelongs) {
 
 INSTANTIATE_TEST_SUITE_P(Refusals, MenuTwoRefusal, testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A hidden file is a file all the same: Menu Two neither writes the
+// target over it nor deletes it after a failed write.
+TEST_F(MenuTwo, AHiddenTargetIsNeverReplaced) {
+    write_file(drive_ / "IN", "abc");
+    write_file(drive_ / "SECRET", "hidden data");
+    if (setxattr((drive_ / "SECRET").c_str(), "user.DOSATTRIB", "0x22", 4, 0) != 0) {
+        GTEST_SKIP() << "no extended attributes on this file system";
+    }
+    const RunResult result = run("NIN\rSECRET\r\r" + kLeave);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(shown_at(result, 20, 19, "KONVA aborted. Target file already exists."));
+    EXPECT_EQ(file("SECRET"), "hidden data");
+}
 
 TEST_F(MenuTwo, HexValueRefusedThenTypedAgain) {
     write_file(drive_ / "IN", "\xff");
