@@ -65,11 +65,10 @@ int make_directory(const char* path) {
     }
     if (resolved.exists) return detail::fail(kAccessDenied);
     if (int result = fs::check_writable(resolved.drive); result < 0) return result;
-    for (;;) {
-        if (mkdir(resolved.host.c_str(), 0777) == 0) break;
-        if (int result = fs::host_failure(errno, resolved.drive, true, kPathNotFound); result < 0) {
-            return result;
-        }
+    if (int result = fs::until_done([&] { return mkdir(resolved.host.c_str(), 0777) == 0; },
+                                    resolved.drive, true, kPathNotFound);
+        result < 0) {
+        return result;
     }
     fs::forget_listing(resolved.parent);
     return 0;
@@ -85,13 +84,13 @@ int remove_directory(const char* path) {
     }
     if (resolved.parts.empty()) return detail::fail(kAccessDenied);
     if (int result = fs::check_writable(resolved.drive); result < 0) return result;
-    for (;;) {
-        // A link to a directory goes as a link; what it points to stays.
-        int done = resolved.link ? unlink(resolved.host.c_str()) : rmdir(resolved.host.c_str());
-        if (done == 0) break;
-        if (int result = fs::host_failure(errno, resolved.drive, true, kPathNotFound); result < 0) {
-            return result;
-        }
+    // A link to a directory goes as a link; what it points to stays.
+    auto remove = [&] {
+        const char* host = resolved.host.c_str();
+        return (resolved.link ? unlink(host) : rmdir(host)) == 0;
+    };
+    if (int result = fs::until_done(remove, resolved.drive, true, kPathNotFound); result < 0) {
+        return result;
     }
     fs::forget_listing(resolved.parent);
     return 0;

@@ -441,12 +441,11 @@ int delete_file(const char* path) {
     if (resolved.directory) return detail::fail(kAccessDenied);
     if (fs::read_only_file(resolved)) return detail::fail(kAccessDenied);
     if (int result = fs::check_writable(resolved.drive); result < 0) return result;
-    for (;;) {
-        // unlink removes a link itself, never what it points to.
-        if (::unlink(resolved.host.c_str()) == 0) break;
-        if (int result = fs::host_failure(errno, resolved.drive, true, kFileNotFound); result < 0) {
-            return result;
-        }
+    // unlink removes a link itself, never what it points to.
+    if (int result = fs::until_done([&] { return ::unlink(resolved.host.c_str()) == 0; },
+                                    resolved.drive, true, kFileNotFound);
+        result < 0) {
+        return result;
     }
     fs::forget_listing(resolved.parent);
     fs::forget_used(resolved.drive);

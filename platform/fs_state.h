@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -137,6 +138,15 @@ int check_writable(int drive);
 int host_failure(int error_number, int drive, bool writing, int not_found);
 // Forgets the handlers.
 void reset_handlers();
+// Runs a host call (true when it worked, errno set when not) until it works
+// or host_failure gives the DOS result: 0, or that negative result.
+template <typename HostCall>
+int until_done(HostCall&& call, int drive, bool writing, int not_found) {
+    for (;;) {
+        if (call()) return 0;
+        if (int result = host_failure(errno, drive, writing, not_found); result < 0) return result;
+    }
+}
 
 // ---- attributes.cpp
 
