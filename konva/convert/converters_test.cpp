@@ -11,55 +11,26 @@
 #include <string>
 #include <vector>
 
+#include "konva/convert/convert_test_support.h"
 #include "konva/state.h"
-#include "platform/dos.h"
 #include "tests/support/process.h"
-#include "tests/support/temp_dir.h"
 
 namespace konva {
 namespace {
 
+using konva::testing::bytes;
 using test_support::read_file;
-using test_support::TempDir;
-using test_support::write_file;
 
 constexpr size_t kUnit = 19999;
 
-struct Outcome {
-    ConvertResult result;
-    std::string target;
-    bool handles_closed;
-};
+using Outcome = konva::testing::DriveRun;
 
-// Converts `source` from C:SOURCE to D:TARGET; `target_drive_options` are
-// the options of drive D (a small size for a full disk).
+// Converts `source` from C:SOURCE to D:TARGET, the dot-command option set
+// as the question sets it.
 Outcome convert(Converter converter, const std::string& source, bool delete_dots = false,
                 const std::string& target_drive_options = "") {
-    TempDir source_drive;
-    TempDir target_drive;
-    setenv("DOSDRIVE_C", source_drive.path().c_str(), 1);
-    setenv("DOSDRIVE_D", (target_drive.path() + target_drive_options).c_str(), 1);
-    dos::startup();
-    write_file(source_drive / "SOURCE", source);
-    state.source_handle = dos::open("C:\\SOURCE", dos::kReadOnlyAccess);
-    state.target_handle = dos::create("D:\\TARGET", 0);
-    EXPECT_GE(state.source_handle, 0);
-    EXPECT_GE(state.target_handle, 0);
     state.delete_dot_commands = delete_dots;
-    Outcome outcome{converter(), "", false};
-    outcome.handles_closed =
-        dos::close(state.source_handle) < 0 && dos::close(state.target_handle) < 0;
-    outcome.target = read_file(target_drive / "TARGET");
-    unsetenv("DOSDRIVE_C");
-    unsetenv("DOSDRIVE_D");
-    return outcome;
-}
-
-std::string bytes(std::initializer_list<int> values) {
-    std::string s;
-    for (int v : values)
-        s += static_cast<char>(v);
-    return s;
+    return konva::testing::run_on_drives(converter, source, target_drive_options);
 }
 
 // ---- the rules over a whole text: the readable forms the converters are
@@ -229,7 +200,7 @@ const Example kExamples[] = {
      bytes({'a', 0xA0, 0xA0, 0x09, 0x09, 'b'}), bytes({'a', 0xA0, 0xA0, 0x09, 0x09, 'b'})},
 };
 
-class ConverterExamples : public testing::TestWithParam<Example> {};
+class ConverterExamples : public ::testing::TestWithParam<Example> {};
 
 TEST_P(ConverterExamples, GiveTheirTargetByteForByte) {
     const Example& e = GetParam();
@@ -239,7 +210,7 @@ TEST_P(ConverterExamples, GiveTheirTargetByteForByte) {
     EXPECT_TRUE(outcome.handles_closed);
 }
 
-INSTANTIATE_TEST_SUITE_P(ByteRules, ConverterExamples, testing::ValuesIn(kExamples));
+INSTANTIATE_TEST_SUITE_P(ByteRules, ConverterExamples, ::testing::ValuesIn(kExamples));
 
 TEST(WordstarToAsciiOption, IsClearedWhenTheConversionEnds) {
     convert(wordstar_to_ascii, ".op\r\n", true);
@@ -255,7 +226,7 @@ TEST(WordstarToAsciiOption, EveryConversionStartsAfresh) {
 
 // ---- the ends of the source
 
-class ConverterEnds : public testing::TestWithParam<Subject> {};
+class ConverterEnds : public ::testing::TestWithParam<Subject> {};
 
 TEST_P(ConverterEnds, FollowTheEndRuleOfTheConverter) {
     const Subject& s = GetParam();
@@ -303,7 +274,7 @@ TEST_P(ConverterEnds, AFullDiskIsAFailedWriteWithBothFilesClosed) {
     EXPECT_TRUE(outcome.handles_closed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Converters, ConverterEnds, testing::ValuesIn(kSubjects),
+INSTANTIATE_TEST_SUITE_P(Converters, ConverterEnds, ::testing::ValuesIn(kSubjects),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- constructs cut by the end of a read unit
@@ -327,7 +298,7 @@ const Construct kConstructs[] = {
     {"soft hyphen and controls", bytes({'x', 0x1F, 0x02, 0x8D, 0x0A, 0xA0, 0xA0, 'y'})},
 };
 
-class BlockBoundary : public testing::TestWithParam<Subject> {};
+class BlockBoundary : public ::testing::TestWithParam<Subject> {};
 
 TEST_P(BlockBoundary, ConstructsContinueInTheNextUnit) {
     const Subject& s = GetParam();
@@ -363,7 +334,7 @@ TEST_P(BlockBoundary, MixedTextMatchesTheWholeTextRules) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Converters, BlockBoundary, testing::ValuesIn(kSubjects),
+INSTANTIATE_TEST_SUITE_P(Converters, BlockBoundary, ::testing::ValuesIn(kSubjects),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OutputBlock, AUnitOfTabsIsConvertedWhole) {

@@ -9,17 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "konva/state.h"
-#include "platform/dos.h"
-#include "tests/support/process.h"
-#include "tests/support/temp_dir.h"
+#include "konva/convert/convert_test_support.h"
 
 namespace konva {
 namespace {
-
-using test_support::read_file;
-using test_support::TempDir;
-using test_support::write_file;
 
 // Writes every byte `copies` times and records what it is given.
 class Recorder final : public BlockConverter {
@@ -64,28 +57,12 @@ class Recorder final : public BlockConverter {
     int copies_;
 };
 
-struct Finished {
-    ConvertResult result;
-    std::string target;
-    bool handles_closed;
-};
+using Finished = konva::testing::DriveRun;
 
 Finished run(BlockConverter& converter, const std::string& source,
              const std::string& target_options = "") {
-    TempDir c;
-    TempDir d;
-    setenv("DOSDRIVE_C", c.path().c_str(), 1);
-    setenv("DOSDRIVE_D", (d.path() + target_options).c_str(), 1);
-    dos::startup();
-    write_file(c / "SOURCE", source);
-    state.source_handle = dos::open("C:SOURCE", dos::kReadOnlyAccess);
-    state.target_handle = dos::create("D:TARGET", 0);
-    Finished r{run_conversion(converter), "", false};
-    r.handles_closed = dos::close(state.source_handle) < 0 && dos::close(state.target_handle) < 0;
-    r.target = read_file(d / "TARGET");
-    unsetenv("DOSDRIVE_C");
-    unsetenv("DOSDRIVE_D");
-    return r;
+    return konva::testing::run_on_drives([&] { return run_conversion(converter); }, source,
+                                         target_options);
 }
 
 using Events = std::vector<std::string>;

@@ -6,35 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "konva/convert/convert_test_support.h"
 #include "konva/convert/multimate_layout.h"
 #include "konva/convert/multimate_rules.h"
 #include "konva/convert/ws2000_reader_rules.h"
-#include "konva/convert/xywrite_test_support.h"
 
 namespace konva::multimate {
 namespace {
 
-using konva::testing::convert_whole;
+using konva::testing::Case;
+using konva::testing::check;
 using konva::testing::MemoryOut;
-using konva::testing::outputs_that_differ_when_cut;
 using konva::testing::shown;
 
 // ---------------------------------------------------------------- text rules
-
-struct Case {
-    const char* name;
-    std::string source;
-    std::string expected;
-};
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
-
-template <class Make>
-void check(Make make, const Case& c) {
-    EXPECT_EQ(shown(convert_whole(make, c.source)), shown(c.expected));
-    EXPECT_EQ(outputs_that_differ_when_cut(make, c.source), std::vector<std::string>{});
-}
 
 std::string repeat_soft(int n) {
     return std::string(n, '\xA0');

@@ -6,25 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "konva/convert/convert_test_support.h"
 #include "konva/convert/ws2000_format.h"
 #include "konva/convert/ws2000_reader_rules.h"
 #include "konva/convert/ws2000_source.h"
 #include "konva/convert/ws2000_writer_rules.h"
-#include "konva/convert/xywrite_test_support.h"
 
 namespace konva::ws2000 {
 namespace {
 
+using konva::testing::bytes;
+using konva::testing::Case;
+using konva::testing::check;
 using konva::testing::convert_whole;
-using konva::testing::outputs_that_differ_when_cut;
+using konva::testing::expect_same_in_pieces;
 using konva::testing::shown;
 
-std::string bytes(std::initializer_list<int> values) {
-    std::string s;
-    for (int v : values)
-        s += static_cast<char>(v);
-    return s;
-}
 std::string repeat(int value, int count) {
     return std::string(count, static_cast<char>(value));
 }
@@ -163,22 +160,6 @@ TEST(Ws2000Header, TextOffset) {
 }
 
 // ---------------------------------------------------------------- readers
-
-struct Case {
-    const char* name;
-    std::string source;
-    std::string expected;
-};
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
-
-template <class Make>
-void check(Make make, const Case& c, size_t first_cut = 1) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(shown(convert_whole(make, c.source)), shown(c.expected));
-    EXPECT_EQ(outputs_that_differ_when_cut(make, c.source, first_cut), std::vector<std::string>{});
-}
 
 const std::string kSpace1 = bytes({0x7F, 0x02, 0x20, 0x45, 0x01, 0x20, 0x02, 0x7F});
 std::string space_code(int x) {
@@ -399,17 +380,6 @@ TEST(WordStarToWs2000, ResetForgetsThePreviousLevel) {
 }
 
 // ---------------------------------------------------------------- long documents
-
-// Whole, plain runs are copied sixteen bytes at a time; byte by byte and in
-// odd pieces they are not.
-template <class Make>
-void expect_same_in_pieces(Make make, const std::string& source) {
-    std::string whole = convert_whole(make, source);
-    for (size_t piece : {1, 7, 19999}) {
-        EXPECT_EQ(shown(konva::testing::convert_in_pieces(make, source, piece)), shown(whole))
-            << "pieces of " << piece;
-    }
-}
 
 TEST(Ws2000Rules, LongDocumentsGiveTheSameBytesFedWholeOrByteByByte) {
     const std::vector<std::string> pieces = {"some words ",

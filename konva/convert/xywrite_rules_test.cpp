@@ -6,30 +6,15 @@
 
 #include <string>
 
-#include "konva/convert/xywrite_test_support.h"
+#include "konva/convert/convert_test_support.h"
 
 namespace konva::xywrite {
 namespace {
 
-using konva::testing::convert_whole;
-using konva::testing::outputs_that_differ_when_cut;
+using konva::testing::Case;
+using konva::testing::check;
+using konva::testing::expect_same_in_pieces;
 using konva::testing::shown;
-
-struct Case {
-    const char* name;
-    std::string source;
-    std::string expected;
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
-
-template <class Make>
-void check(Make make, const Case& c) {
-    EXPECT_EQ(shown(convert_whole(make, c.source)), shown(c.expected));
-    EXPECT_EQ(outputs_that_differ_when_cut(make, c.source), std::vector<std::string>{});
-}
 
 // ---------------------------------------------------------------- WordStar to Xywrite
 
@@ -279,17 +264,6 @@ const std::vector<std::string> kPieces = {"word ",
                                           "\xE9",
                                           std::string(70, 'x'),
                                           ".pa\r\n"};
-
-// Whole, plain runs are copied sixteen bytes at a time; byte by byte and in
-// odd pieces they are not.
-template <class Make>
-void expect_same_in_pieces(Make make, const std::string& source) {
-    std::string whole = convert_whole(make, source);
-    for (size_t piece : {1, 7, 19999}) {
-        EXPECT_EQ(shown(konva::testing::convert_in_pieces(make, source, piece)), shown(whole))
-            << "pieces of " << piece;
-    }
-}
 
 TEST(XywriteRules, LongDocumentsGiveTheSameBytesFedWholeOrByteByByte) {
     for (unsigned seed = 1; seed <= 20; ++seed) {

@@ -1,16 +1,36 @@
-// xywrite_test_support.h -- for the tests of the Xywrite, WordStar 2000 and
-// Multimate byte rules: an output in memory, and a way to feed a source to a
-// machine in pieces, as the block engine would cut it.
+// convert_test_support.h -- for the tests of the converters: an output in
+// memory and a way to feed a source to a byte-rule machine in pieces, as the
+// block engine would cut it; a table case with its check; and a conversion
+// run through real files on temporary drives.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <ostream>
 #include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "konva/convert/engine.h"
+#include "konva/state.h"
+#include "platform/dos.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
 namespace konva::testing {
+
+// Bytes written as numbers, for sources and targets full of codes.
+inline std::string bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values)
+        s += static_cast<char>(v);
+    return s;
+}
 
 // Takes what a converter writes, as the engine's output sink does.
 struct MemoryOut {
@@ -132,6 +152,71 @@ inline std::string shown(const std::string& bytes) {
         }
     }
     return s;
+}
+
+// ---------------------------------------------------------------- table cases
+
+// One case of a table of byte rules: a source and the bytes it gives.
+struct Case {
+    const char* name;
+    std::string source;
+    std::string expected;
+};
+inline void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The output of the machine `make` gives for the case's source, fed whole
+// and cut at every position from `first_cut` on.
+template <class Make>
+void check(Make make, const Case& c, size_t first_cut = 1) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(shown(convert_whole(make, c.source)), shown(c.expected));
+    EXPECT_EQ(outputs_that_differ_when_cut(make, c.source, first_cut), std::vector<std::string>{});
+}
+
+// Whole, plain runs are copied sixteen bytes at a time; byte by byte and in
+// odd pieces they are not: the output must be the same.
+template <class Make>
+void expect_same_in_pieces(Make make, const std::string& source) {
+    std::string whole = convert_whole(make, source);
+    for (size_t piece : {1, 7, 19999}) {
+        EXPECT_EQ(shown(convert_in_pieces(make, source, piece)), shown(whole))
+            << "pieces of " << piece;
+    }
+}
+
+// ---------------------------------------------------------------- through files
+
+struct DriveRun {
+    ConvertResult result;
+    std::string target;
+    bool handles_closed;  // neither handle can be closed again afterwards
+};
+
+// Writes `source` as C:\SOURCE, opens it and creates D:\TARGET as the
+// program does, and calls `convert` (a converter, or the engine with a
+// converter of the test's own).  `target_drive_options` are the options of
+// drive D (",size=8K" for a disk that fills up).
+template <class Convert>
+DriveRun run_on_drives(Convert convert, const std::string& source,
+                       const std::string& target_drive_options = "") {
+    test_support::TempDir source_drive;
+    test_support::TempDir target_drive;
+    setenv("DOSDRIVE_C", source_drive.path().c_str(), 1);
+    setenv("DOSDRIVE_D", (target_drive.path() + target_drive_options).c_str(), 1);
+    dos::startup();
+    test_support::write_file(source_drive / "SOURCE", source);
+    state.source_handle = dos::open("C:\\SOURCE", dos::kReadOnlyAccess);
+    state.target_handle = dos::create("D:\\TARGET", 0);
+    EXPECT_GE(state.source_handle, 0);
+    EXPECT_GE(state.target_handle, 0);
+    DriveRun run{convert(), "", false};
+    run.handles_closed = dos::close(state.source_handle) < 0 && dos::close(state.target_handle) < 0;
+    run.target = test_support::read_file(target_drive / "TARGET");
+    unsetenv("DOSDRIVE_C");
+    unsetenv("DOSDRIVE_D");
+    return run;
 }
 
 }  // namespace konva::testing
