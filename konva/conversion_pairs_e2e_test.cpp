@@ -25,8 +25,6 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-const char kAnother[] = "KONVA another?(Y/N)";
-
 std::string fixture(const std::string& name) {
     std::string bytes = read_file(std::string(SOURCE_DIR) + "/konva/testdata/pairs/" + name);
     EXPECT_FALSE(bytes.empty()) << "missing fixture " << name;
@@ -315,8 +313,6 @@ TEST(MultimateThroughKonva, WordStar2000PagesAndTheFirstUnit) {
 TEST(MultimateThroughKonva, TheNoticeInATerminal) {
     TempDir drive;
     write_file(drive / "HUGE.TXT", std::string(90000, 'x'));
-    test_support::PtyOptions options;
-    options.environment = {{"DOSDRIVE_C", drive.path()}, {"DOSCLOCK", "fast"}};
     test_support::RunResult run = test_support::run_in_pty(test_support::program_path("konva"),
                                                            {{"Source file format", "A"},
                                                             {"Target file format", "M"},
@@ -324,7 +320,7 @@ TEST(MultimateThroughKonva, TheNoticeInATerminal) {
                                                             {"Name of target file", "HUGE.DOC\r"},
                                                             {"Multimate document full", ""},
                                                             {"another?(Y/N)", "n"}},
-                                                           options);
+                                                           pty_options(drive, "", true));
     EXPECT_NE(run.output.find("the rest was not converted."), std::string::npos);
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 0);

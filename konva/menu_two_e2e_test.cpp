@@ -8,67 +8,27 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/process.h"
-#include "tests/support/temp_dir.h"
+#include "konva/tests/konva_session.h"
 
+namespace konva::testing {
 namespace {
 
 using test_support::file_exists;
 using test_support::program_path;
 using test_support::read_file;
-using test_support::RunOptions;
-using test_support::RunResult;
 using test_support::TempDir;
 using test_support::write_file;
 
-const std::string kEnd("\0\x4F", 2);  // the End key as DOS gives it
+const std::string kEnd = end_key();
 // From Menu Two's top back out of the program: End, then N at "KONVA another?".
 const std::string kLeave = kEnd + "N";
 const std::string kNotValid = "Not a valid choice. Try again or End to exit.";
 
-using Frame = std::vector<std::string>;  // the 25 rows
-
-std::vector<Frame> frames_of(const std::string& output) {
-    std::vector<Frame> frames(1);
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos) end = output.size();
-        const std::string line = output.substr(start, end - start);
-        if (line == "\f") {
-            frames.emplace_back();
-        } else {
-            frames.back().push_back(line);
-        }
-        start = end + 1;
-    }
-    frames.pop_back();  // what follows the last form feed
-    return frames;
-}
-
-// The text at (row, column) of a frame, padded with the blanks the frame cut.
-std::string text_at(const Frame& frame, int row, int column, size_t length) {
-    std::string line = row < static_cast<int>(frame.size()) ? frame[row] : "";
-    line.resize(std::max(line.size(), column + length), ' ');
-    return line.substr(column, length);
-}
-
-// Whether some frame shows `text` at (row, column).
-bool shown_at(const RunResult& run, int row, int column, const std::string& text) {
-    for (const Frame& frame : frames_of(run.output)) {
-        if (text_at(frame, row, column, text.size()) == text) return true;
-    }
-    return false;
-}
-
-class MenuTwo : public testing::Test {
+class MenuTwo : public ::testing::Test {
   protected:
     // Starts konva and presses Space at the first question of Menu One.
-    RunResult run(const std::string& keys, const std::string& drive_options = "") {
-        RunOptions options;
-        options.environment["DOSDRIVE_C"] = drive_.path() + drive_options;
-        options.environment["DOSCLOCK"] = "fast";
-        return test_support::run_piped(program_path("konva"), " " + keys, options);
+    Session run(const std::string& keys, const std::string& drive_options = "") {
+        return run_konva(" " + keys, drive_, {{"DOSDRIVE_C", drive_.path() + drive_options}});
     }
     std::string file(const std::string& name) { return read_file(drive_ / name); }
 
@@ -108,23 +68,23 @@ const OperationCase kOperations[] = {
      "\xc0"},
 };
 
-class MenuTwoOperation : public MenuTwo, public testing::WithParamInterface<OperationCase> {};
+class MenuTwoOperation : public MenuTwo, public ::testing::WithParamInterface<OperationCase> {};
 
 TEST_P(MenuTwoOperation, WritesTheTargetAndReturnsToTheMenu) {
     const OperationCase& c = GetParam();
     write_file(drive_ / "IN", c.source);
-    const RunResult result = run(c.keys + kLeave);
-    EXPECT_EQ(result.exit_code, 0) << result.output;
+    const Session result = run(c.keys + kLeave);
+    EXPECT_EQ(result.run.exit_code, 0) << result.run.output;
     EXPECT_EQ(file("OUT"), c.target);
     EXPECT_EQ(file("IN"), c.source);
     // Done: the menu again, then End leads to the closing question.
-    const std::vector<Frame> frames = frames_of(result.output);
+    const std::vector<Frame>& frames = result.frames;
     ASSERT_GE(frames.size(), 2u);
-    EXPECT_EQ(text_at(frames[frames.size() - 2], 2, 36, 8), "Menu Two");
-    EXPECT_EQ(text_at(frames.back(), 23, 30, 19), "KONVA another?(Y/N)");
+    EXPECT_EQ(frames[frames.size() - 2].at(2, 36, 8), "Menu Two");
+    EXPECT_EQ(frames.back().at(23, 30, 19), kAnother);
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, MenuTwoOperation, testing::ValuesIn(kOperations),
+INSTANTIATE_TEST_SUITE_P(Operations, MenuTwoOperation, ::testing::ValuesIn(kOperations),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MenuTwo, LogicalOperationKeepsLengthOverManyReadUnits) {
@@ -132,7 +92,7 @@ TEST_F(MenuTwo, LogicalOperationKeepsLengthOverManyReadUnits) {
     for (int i = 0; i < 19999 * 2 + 5; ++i)
         source += static_cast<char>(i * 31);
     write_file(drive_ / "BIG", source);
-    ASSERT_EQ(run("XBIG\rOUT\r5A" + kLeave).exit_code, 0);
+    ASSERT_EQ(run("XBIG\rOUT\r5A" + kLeave).run.exit_code, 0);
     std::string expected = source;
     for (char& c : expected)
         c = static_cast<char>(c ^ 0x5A);
@@ -145,14 +105,14 @@ TEST_F(MenuTwo, ReplaceFindsPairSplitBetweenReadUnits) {
     std::string source(19998, 'x');
     source += "\r\nend\r\n";
     write_file(drive_ / "TEXT", source);
-    ASSERT_EQ(run("ETEXT\rOUT\rH0D0A\rNH0A\rN" + kLeave).exit_code, 0);
+    ASSERT_EQ(run("ETEXT\rOUT\rH0D0A\rNH0A\rN" + kLeave).run.exit_code, 0);
     EXPECT_EQ(file("OUT"), std::string(19998, 'x') + "\nend\n");
 }
 
 TEST_F(MenuTwo, MenuTextAndQuestions) {
     write_file(drive_ / "IN", "a");
-    const RunResult result = run("XIN\rOUT\r" + kEnd.substr(0, 1) + "\r" + kLeave);
-    const std::vector<Frame> frames = frames_of(result.output);
+    const Session result = run("XIN\rOUT\r" + kEnd.substr(0, 1) + "\r" + kLeave);
+    const std::vector<Frame>& frames = result.frames;
     ASSERT_FALSE(frames.empty());
     struct Expect {
         int row, column;
@@ -170,11 +130,11 @@ TEST_F(MenuTwo, MenuTextAndQuestions) {
         {17, 0, "What Option: "},
     };
     for (const Expect& e : menu) {
-        EXPECT_TRUE(shown_at(result, e.row, e.column, e.text)) << e.text;
+        EXPECT_TRUE(result.shows(e.row, e.column, e.text)) << e.text;
     }
-    EXPECT_TRUE(shown_at(result, 18, 0, "Name of Source file (drive optional): IN"));
-    EXPECT_TRUE(shown_at(result, 19, 0, "Name of target file: OUT"));
-    EXPECT_TRUE(shown_at(result, 21, 0, "XOR what value: "));
+    EXPECT_TRUE(result.shows(18, 0, "Name of Source file (drive optional): IN"));
+    EXPECT_TRUE(result.shows(19, 0, "Name of target file: OUT"));
+    EXPECT_TRUE(result.shows(21, 0, "XOR what value: "));
 }
 
 TEST_F(MenuTwo, QuestionsOfReplaceAndRotation) {
@@ -199,9 +159,9 @@ TEST_F(MenuTwo, QuestionsOfReplaceAndRotation) {
         {"RIN\rOUT\r" + kEnd + kEnd + "N", {{21, 0, "ROR how many times (1-7): "}}},
     };
     for (const auto& c : cases) {
-        const RunResult result = run(c.keys);
+        const Session result = run(c.keys);
         for (const Shown& s : c.shown)
-            EXPECT_TRUE(shown_at(result, s.row, s.column, s.text)) << s.text;
+            EXPECT_TRUE(result.shows(s.row, s.column, s.text)) << s.text;
     }
 }
 
@@ -212,13 +172,9 @@ TEST_F(MenuTwo, AndWith7FStripsTheMarksOfAWordStarDocument) {
     const std::string fixtures = ERA_FIXTURES_DIR;
     const std::string source = read_file(fixtures + "/MDMERR.WS");
     if (source.empty()) GTEST_SKIP() << "no era fixtures at " << fixtures;
-    RunOptions options;
-    options.environment["DOSDRIVE_C"] = drive_.path();
-    options.environment["DOSDRIVE_D"] = fixtures + ",ro";
-    options.environment["DOSCLOCK"] = "fast";
-    const RunResult result = test_support::run_piped(
-        program_path("konva"), " AD:MDMERR.WS\rC:PLAIN.TXT\r7F" + kLeave, options);
-    ASSERT_EQ(result.exit_code, 0) << result.output;
+    const Session result = run_konva(" AD:MDMERR.WS\rC:PLAIN.TXT\r7F" + kLeave, drive_,
+                                     {{"DOSDRIVE_D", fixtures + ",ro"}});
+    ASSERT_EQ(result.run.exit_code, 0) << result.run.output;
     const std::string target = file("PLAIN.TXT");
     ASSERT_EQ(target.size(), source.size());
     size_t soft_returns = 0, returns = 0;
@@ -261,7 +217,7 @@ const RefusalCase kRefusals[] = {
      "Error creating file. Try different path."},
 };
 
-class MenuTwoRefusal : public MenuTwo, public testing::WithParamInterface<RefusalCase> {};
+class MenuTwoRefusal : public MenuTwo, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(MenuTwoRefusal, ShowsTheMessageWhereItBelongs) {
     const RefusalCase& c = GetParam();
@@ -271,14 +227,14 @@ TEST_P(MenuTwoRefusal, ShowsTheMessageWhereItBelongs) {
     write_file(drive_ / "C31",
                "\x1f"
                "ab");
-    const RunResult result = run(c.keys);
-    EXPECT_EQ(result.exit_code, 0) << result.output;
-    EXPECT_TRUE(shown_at(result, c.row, c.column, c.message)) << result.output;
+    const Session result = run(c.keys);
+    EXPECT_EQ(result.run.exit_code, 0) << result.run.output;
+    EXPECT_TRUE(result.shows(c.row, c.column, c.message)) << result.run.output;
     EXPECT_EQ(file("OLD"), "kept");
     EXPECT_FALSE(file_exists(drive_ / "OUT"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Refusals, MenuTwoRefusal, testing::ValuesIn(kRefusals),
+INSTANTIATE_TEST_SUITE_P(Refusals, MenuTwoRefusal, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A hidden file is a file all the same: Menu Two neither writes the
@@ -289,22 +245,22 @@ TEST_F(MenuTwo, AHiddenTargetIsNeverReplaced) {
     if (setxattr((drive_ / "SECRET").c_str(), "user.DOSATTRIB", "0x22", 4, 0) != 0) {
         GTEST_SKIP() << "no extended attributes on this file system";
     }
-    const RunResult result = run("NIN\rSECRET\r\r" + kLeave);
-    EXPECT_EQ(result.exit_code, 0);
-    EXPECT_TRUE(shown_at(result, 20, 19, "KONVA aborted. Target file already exists."));
+    const Session result = run("NIN\rSECRET\r\r" + kLeave);
+    EXPECT_EQ(result.run.exit_code, 0);
+    EXPECT_TRUE(result.shows(20, 19, "KONVA aborted. Target file already exists."));
     EXPECT_EQ(file("SECRET"), "hidden data");
 }
 
 TEST_F(MenuTwo, HexValueRefusedThenTypedAgain) {
     write_file(drive_ / "IN", "\xff");
     // 'g' is refused; the byte then starts from its first digit.
-    ASSERT_EQ(run("AIN\rOUT\rg0F" + kLeave).exit_code, 0);
+    ASSERT_EQ(run("AIN\rOUT\rg0F" + kLeave).run.exit_code, 0);
     EXPECT_EQ(file("OUT"), "\x0f");
 }
 
 TEST_F(MenuTwo, RotationAskedAgainAfterRefusal) {
     write_file(drive_ / "IN", "\x01");
-    ASSERT_EQ(run("LIN\rOUT\r093" + kLeave).exit_code, 0);
+    ASSERT_EQ(run("LIN\rOUT\r093" + kLeave).run.exit_code, 0);
     EXPECT_EQ(file("OUT"), "\x08");
 }
 
@@ -312,10 +268,10 @@ TEST_F(MenuTwo, RotationAskedAgainAfterRefusal) {
 
 TEST_F(MenuTwo, SavedSequenceIsCountAndBytes) {
     write_file(drive_ / "IN", "x\r\n");
-    const RunResult result = run("EIN\rOUT\rH0D0A\rYCRLF.SEQ\rAy\rN" + kLeave);
-    EXPECT_EQ(result.exit_code, 0);
-    EXPECT_TRUE(shown_at(result, 22, 0, "Save byte sequence as a file?(Y/N)"));
-    EXPECT_TRUE(shown_at(result, 22, 0, "As file: CRLF.SEQ"));
+    const Session result = run("EIN\rOUT\rH0D0A\rYCRLF.SEQ\rAy\rN" + kLeave);
+    EXPECT_EQ(result.run.exit_code, 0);
+    EXPECT_TRUE(result.shows(22, 0, "Save byte sequence as a file?(Y/N)"));
+    EXPECT_TRUE(result.shows(22, 0, "As file: CRLF.SEQ"));
     EXPECT_EQ(file("CRLF.SEQ"), "\x02\r\n");
     EXPECT_EQ(file("OUT"), "xy");
 }
@@ -326,14 +282,14 @@ TEST_F(MenuTwo, SequencesReadFromFiles) {
     write_file(drive_ / "NEW.SEQ", "\x03<->");
     // A refused file first: the name is asked again.
     write_file(drive_ / "BAD.SEQ", "\x1f");
-    ASSERT_EQ(run("EIN\rOUT\rFBAD.SEQ\rOLD.SEQ\rFNEW.SEQ\r" + kLeave).exit_code, 0);
+    ASSERT_EQ(run("EIN\rOUT\rFBAD.SEQ\rOLD.SEQ\rFNEW.SEQ\r" + kLeave).run.exit_code, 0);
     EXPECT_EQ(file("OUT"), "one<->two<->");
 }
 
 TEST_F(MenuTwo, EmptySequenceFromFileCopiesTheSource) {
     write_file(drive_ / "IN", "unchanged\r\n");
     write_file(drive_ / "ZERO.SEQ", std::string(1, '\0'));
-    ASSERT_EQ(run("EIN\rOUT\rFZERO.SEQ\rAzz\rN" + kLeave).exit_code, 0);
+    ASSERT_EQ(run("EIN\rOUT\rFZERO.SEQ\rAzz\rN" + kLeave).run.exit_code, 0);
     EXPECT_EQ(file("OUT"), "unchanged\r\n");
 }
 
@@ -341,9 +297,9 @@ TEST_F(MenuTwo, SaveNeverTakesTheSourceOrTheTarget) {
     write_file(drive_ / "IN", "abc");
     // Saving as the source is refused, and as the target (which processing
     // would then write over); the third name is taken.
-    const RunResult result = run("EIN\rOUT\rAb\rYIN\rYout\rYB.SEQ\rAB\rN" + kLeave);
-    ASSERT_EQ(result.exit_code, 0);
-    EXPECT_TRUE(shown_at(result, 22, 0, "Error creating file. Try different path."));
+    const Session result = run("EIN\rOUT\rAb\rYIN\rYout\rYB.SEQ\rAB\rN" + kLeave);
+    ASSERT_EQ(result.run.exit_code, 0);
+    EXPECT_TRUE(result.shows(22, 0, "Error creating file. Try different path."));
     EXPECT_EQ(file("IN"), "abc");
     EXPECT_EQ(file("B.SEQ"),
               "\x01"
@@ -354,24 +310,21 @@ TEST_F(MenuTwo, SaveNeverTakesTheSourceOrTheTarget) {
 // ---------------------------------------------------------------- ways out
 
 TEST_F(MenuTwo, EnteredFromTheTargetQuestionToo) {
-    RunOptions options;
-    options.environment["DOSDRIVE_C"] = drive_.path();
-    options.environment["DOSCLOCK"] = "fast";
     // W at the source question, Space at the target question.
-    const RunResult result = test_support::run_piped(program_path("konva"), "W " + kLeave, options);
-    EXPECT_EQ(result.exit_code, 0);
-    const std::vector<Frame> frames = frames_of(result.output);
+    const Session result = run_konva("W " + kLeave, drive_);
+    EXPECT_EQ(result.run.exit_code, 0);
+    const std::vector<Frame>& frames = result.frames;
     ASSERT_GE(frames.size(), 2u);
-    EXPECT_EQ(text_at(frames[frames.size() - 2], 2, 36, 8), "Menu Two");
-    EXPECT_EQ(text_at(frames.back(), 23, 30, 19), "KONVA another?(Y/N)");
+    EXPECT_EQ(frames[frames.size() - 2].at(2, 36, 8), "Menu Two");
+    EXPECT_EQ(frames.back().at(23, 30, 19), kAnother);
 }
 
 TEST_F(MenuTwo, SpaceReturnsToMenuOne) {
-    const RunResult result = run(" " + kEnd + "N");
-    EXPECT_EQ(result.exit_code, 0);
-    const std::vector<Frame> frames = frames_of(result.output);
+    const Session result = run(" " + kEnd + "N");
+    EXPECT_EQ(result.run.exit_code, 0);
+    const std::vector<Frame>& frames = result.frames;
     ASSERT_GE(frames.size(), 2u);
-    EXPECT_EQ(text_at(frames[frames.size() - 2], 2, 36, 8), "Menu One");
+    EXPECT_EQ(frames[frames.size() - 2].at(2, 36, 8), "Menu One");
 }
 
 TEST_F(MenuTwo, EmptyNamesAndQuestionsLeadOut) {
@@ -392,13 +345,13 @@ TEST_F(MenuTwo, EmptyNamesAndQuestionsLeadOut) {
         {"EIN\rOUT\r?" + kEnd + kLeave, "Menu Two"},     // the help at the old values
     };
     for (const WayOut& way : ways) {
-        const RunResult result = run(way.keys);
-        EXPECT_EQ(result.exit_code, 0) << way.keys;
-        const std::vector<Frame> frames = frames_of(result.output);
+        const Session result = run(way.keys);
+        EXPECT_EQ(result.run.exit_code, 0) << way.keys;
+        const std::vector<Frame>& frames = result.frames;
         ASSERT_GE(frames.size(), 2u);
-        EXPECT_EQ(text_at(frames.back(), 23, 30, 19), "KONVA another?(Y/N)") << way.keys;
+        EXPECT_EQ(frames.back().at(23, 30, 19), kAnother) << way.keys;
         if (way.menu != nullptr) {
-            EXPECT_EQ(text_at(frames[frames.size() - 2], 2, 36, 8), way.menu) << way.keys;
+            EXPECT_EQ(frames[frames.size() - 2].at(2, 36, 8), way.menu) << way.keys;
         }
         EXPECT_FALSE(file_exists(drive_ / "OUT")) << way.keys;
     }
@@ -406,7 +359,7 @@ TEST_F(MenuTwo, EmptyNamesAndQuestionsLeadOut) {
 
 TEST_F(MenuTwo, RotationEnterReturnsToTheOptionQuestion) {
     write_file(drive_ / "IN", "\x80");
-    ASSERT_EQ(run("RIN\rOUT\r\rNIN\rOUT\r" + kLeave).exit_code, 0);
+    ASSERT_EQ(run("RIN\rOUT\r\rNIN\rOUT\r" + kLeave).run.exit_code, 0);
     EXPECT_EQ(file("OUT"), "\x7f");
 }
 
@@ -418,10 +371,10 @@ TEST_F(MenuTwo, FullDiskEndsWithTheWriteFailure) {
         std::string keys;
     } cases[] = {{"not", "NIN\rOUT\r"}, {"replace", "EIN\rOUT\rAa\rNAbb\rN"}};
     for (const auto& c : cases) {
-        const RunResult result = run(c.keys, ",size=40000");
-        EXPECT_EQ(result.exit_code, 0) << c.name;
-        EXPECT_TRUE(shown_at(result, 21, 0,
-                             "KONVA aborted. Cannot write to target file. Disk possibly full."))
+        const Session result = run(c.keys, ",size=40000");
+        EXPECT_EQ(result.run.exit_code, 0) << c.name;
+        EXPECT_TRUE(
+            result.shows(21, 0, "KONVA aborted. Cannot write to target file. Disk possibly full."))
             << c.name;
         EXPECT_FALSE(file_exists(drive_ / "OUT")) << c.name;
         EXPECT_EQ(file("IN"), source);
@@ -430,10 +383,10 @@ TEST_F(MenuTwo, FullDiskEndsWithTheWriteFailure) {
 
 TEST_F(MenuTwo, SequenceSaveOnFullDiskEndsWithTheWriteFailure) {
     write_file(drive_ / "IN", std::string(8192, 'a'));
-    const RunResult result = run("EIN\rOUT\rAa\rYA.SEQ\r", ",size=8192");
-    EXPECT_EQ(result.exit_code, 0);
-    EXPECT_TRUE(shown_at(result, 22, 0, "Error writing to disk."));
-    EXPECT_TRUE(shown_at(result, 21, 0, "KONVA aborted. Cannot write to target file."));
+    const Session result = run("EIN\rOUT\rAa\rYA.SEQ\r", ",size=8192");
+    EXPECT_EQ(result.run.exit_code, 0);
+    EXPECT_TRUE(result.shows(22, 0, "Error writing to disk."));
+    EXPECT_TRUE(result.shows(21, 0, "KONVA aborted. Cannot write to target file."));
     EXPECT_FALSE(file_exists(drive_ / "A.SEQ"));
 }
 
@@ -441,10 +394,7 @@ TEST_F(MenuTwo, SequenceSaveOnFullDiskEndsWithTheWriteFailure) {
 
 TEST_F(MenuTwo, XorInAPseudoTerminal) {
     write_file(drive_ / "IN", "AB");
-    test_support::PtyOptions options;
-    options.environment["DOSDRIVE_C"] = drive_.path();
-    options.environment["DOSCLOCK"] = "fast";
-    const RunResult result =
+    const test_support::RunResult result =
         test_support::run_in_pty(program_path("konva"),
                                  {{"Source file format", " "},
                                   {"What Option", "x"},
@@ -453,9 +403,10 @@ TEST_F(MenuTwo, XorInAPseudoTerminal) {
                                   {"what value", "20"},
                                   {"", "\x1b[F", 300},  // End, once the menu is back
                                   {"another?(Y/N)", "n"}},
-                                 options);
+                                 pty_options(drive_, "", true));
     EXPECT_EQ(result.exit_code, 0) << result.output;
     EXPECT_EQ(file("OUT"), "ab");
 }
 
 }  // namespace
+}  // namespace konva::testing

@@ -12,6 +12,9 @@
 
 namespace konva::testing {
 
+// The closing question, after every conversion and on End.
+constexpr char kAnother[] = "KONVA another?(Y/N)";
+
 // The End key as a pipe gives it: 0 and the scan code.
 inline std::string end_key() {
     return std::string("\0\x4F", 2);
@@ -50,6 +53,10 @@ struct Session {
         }
         return -1;
     }
+    // Whether some frame shows `text` at (row, column).
+    bool shows(int row, int column, const std::string& text) const {
+        return find(row, column, text) >= 0;
+    }
     bool any_contains(const std::string& text) const {
         for (const auto& f : frames)
             if (f.contains(text)) return true;
@@ -57,6 +64,9 @@ struct Session {
     }
 };
 
+// Runs konva with drive C mapped to `drive` and the fast clock (a pause of
+// seconds passes at once); `environment` adds drives and settings, or maps
+// drive C with options of its own.
 inline Session run_konva(const std::string& keys, const test_support::TempDir& drive,
                          std::map<std::string, std::string> environment = {}) {
     environment.emplace("DOSDRIVE_C", drive.path());
@@ -80,6 +90,20 @@ inline Session run_konva(const std::string& keys, const test_support::TempDir& d
     }
     session.trailing = out.substr(start);
     return session;
+}
+
+// The options for konva in a pseudo-terminal: drive C mapped to `drive`,
+// UTF-8 output, `video` the DOSVIDEO setting when not empty, the real clock
+// unless `fast_clock`.
+inline test_support::PtyOptions pty_options(const test_support::TempDir& drive,
+                                            const std::string& video = "",
+                                            bool fast_clock = false) {
+    test_support::PtyOptions options;
+    options.environment = {{"DOSDRIVE_C", drive.path()}, {"LANG", "C.UTF-8"}};
+    if (fast_clock) options.environment["DOSCLOCK"] = "fast";
+    if (!video.empty()) options.environment["DOSVIDEO"] = video;
+    options.term = "xterm";
+    return options;
 }
 
 }  // namespace konva::testing

@@ -18,7 +18,6 @@ using test_support::write_file;
 
 const std::string kEndKey = end_key();
 const char kNotValid[] = "Not a valid choice. Try again or End to exit.";
-const char kAnother[] = "KONVA another?(Y/N)";
 
 TEST(KonvaStart, ShowsTheBannerThenMenuOne) {
     TempDir drive;

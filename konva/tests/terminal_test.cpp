@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "konva/tests/konva_session.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -64,20 +65,10 @@ class Terminal {
     VTermScreen* screen_ = nullptr;
 };
 
-PtyOptions konva_options(const TempDir& drive, const std::string& video = "",
-                         bool fast_clock = false) {
-    PtyOptions options;
-    options.environment = {{"DOSDRIVE_C", drive.path()}, {"LANG", "C.UTF-8"}};
-    if (fast_clock) options.environment["DOSCLOCK"] = "fast";
-    if (!video.empty()) options.environment["DOSVIDEO"] = video;
-    options.term = "xterm";
-    return options;
-}
-
 TEST(KonvaTerminal, DrawsMenuOneAndEndAsksAnother) {
     TempDir drive;
-    auto session =
-        test_support::start_in_pty(test_support::program_path("konva"), konva_options(drive));
+    auto session = test_support::start_in_pty(test_support::program_path("konva"),
+                                              testing::pty_options(drive));
     std::string rule;
     for (int i = 0; i < 30; ++i)
         rule += "\u2550";  // the double rule of code page 437 0xCD
@@ -113,7 +104,7 @@ TEST(KonvaTerminal, KeepsTheColoursOfTheScreenItStartedOn) {
     for (const char* video : {"attr=1E", "attr=07"}) {
         TempDir drive;
         auto session = test_support::start_in_pty(test_support::program_path("konva"),
-                                                  konva_options(drive, video, true));
+                                                  testing::pty_options(drive, video, true));
         ASSERT_TRUE(session.wait_for("Source file format")) << video;
         Terminal menu(session.output);
         VTermScreenCell k = menu.cell(2, 36);  // the M of "Menu One"
@@ -140,7 +131,7 @@ TEST(KonvaTerminal, ALastMessageStaysOnTheUsersScreen) {
     TempDir drive;
     TempDir floppy;
     test_support::write_file(drive / "BIG.TXT", std::string(60000, 'a'));
-    PtyOptions options = konva_options(drive, "", true);
+    PtyOptions options = testing::pty_options(drive, "", true);
     options.environment["DOSDRIVE_D"] = floppy.path() + ",size=16K";
     auto session = test_support::start_in_pty(test_support::program_path("konva"), options);
     ASSERT_TRUE(session.wait_for("Source file format"));
@@ -163,7 +154,7 @@ TEST(KonvaTerminal, ALastMessageStaysOnTheUsersScreen) {
 TEST(KonvaTerminal, TheUsersScreenComesBackWhenASignalEndsIt) {
     TempDir drive;
     auto session = test_support::start_in_pty(test_support::program_path("konva"),
-                                              konva_options(drive, "", true));
+                                              testing::pty_options(drive, "", true));
     ASSERT_TRUE(session.wait_for("Source file format"));
     ASSERT_TRUE(Terminal(session.output).shows(2, 36, "Menu One"));
     kill(session.pid, SIGTERM);
