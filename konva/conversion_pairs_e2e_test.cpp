@@ -250,22 +250,31 @@ void expect_consistent_document(const std::string& f) {
         EXPECT_EQ(byte_at(f, kPageTableOffset + p), 0);
 }
 
+// The document the writer makes of `text` (what follows any header) read
+// in two units, the first of `first_unit` bytes, the way the engine reads it.
+template <class Rules>
+std::string document_in_memory(const char* name, int blocks_per_page, const std::string& text,
+                               size_t first_unit) {
+    MemoryOut memory;
+    multimate::Document<MemoryOut> document;
+    Rules rules;
+    document.start(name, blocks_per_page, memory);
+    feed_pieces(rules, text.substr(0, first_unit), {}, document);
+    document.end_read_unit();
+    feed_pieces(rules, text.substr(first_unit), {}, document);
+    document.end_read_unit();
+    document.finish();
+    return memory.bytes;
+}
+
 TEST(MultimateThroughKonva, ASourceLongerThanOneReadUnit) {
     TempDir drive;
     std::string source = lines(400);
     write_file(drive / "LONG.WS", source);
     Session s = run_konva("WMLONG.WS\rLONG.DOC\rn", drive);
     std::string f = read_file(drive / "LONG.DOC");
-    MemoryOut memory;
-    multimate::Document<MemoryOut> document;
-    multimate::WordStarToMultimate rules;
-    document.start("LONG.DOC", multimate::kTextBlocksPerPage, memory);
-    feed_pieces(rules, source.substr(0, 19999), {}, document);
-    document.end_read_unit();
-    feed_pieces(rules, source.substr(19999), {}, document);
-    document.end_read_unit();
-    document.finish();
-    EXPECT_TRUE(f == memory.bytes);
+    EXPECT_TRUE(f == document_in_memory<multimate::WordStarToMultimate>(
+                         "LONG.DOC", multimate::kTextBlocksPerPage, source, 19999));
     EXPECT_EQ(byte_at(f, multimate::kPageCountOffset), 9);
     EXPECT_EQ(f.substr(0, 20), "LONG                ");
     expect_consistent_document(f);
@@ -296,16 +305,8 @@ TEST(MultimateThroughKonva, WordStar2000PagesAndTheFirstUnit) {
     run_konva("2MR.WS2\rR.DOC\rn", drive);
     std::string f = read_file(drive / "R.DOC");
     expect_consistent_document(f);
-    MemoryOut memory;
-    multimate::Document<MemoryOut> document;
-    ws2000::ToMultimate rules;
-    document.start("R.DOC", multimate::kWs2000BlocksPerPage, memory);
-    feed_pieces(rules, text.substr(0, 1280), {}, document);
-    document.end_read_unit();
-    feed_pieces(rules, text.substr(1280), {}, document);
-    document.end_read_unit();
-    document.finish();
-    EXPECT_TRUE(f == memory.bytes);
+    EXPECT_TRUE(f == document_in_memory<ws2000::ToMultimate>(
+                         "R.DOC", multimate::kWs2000BlocksPerPage, text, 1280));
 }
 
 // The same in a real terminal: the notice is on the screen the user sees
