@@ -3,23 +3,16 @@
 // written to files of a temporary drive through the block engine.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <random>
 #include <string>
 
-#include "konva/convert/converters.h"
-#include "konva/state.h"
-#include "platform/dos.h"
-#include "tests/support/process.h"
-#include "tests/support/temp_dir.h"
+#include "konva/convert/convert_bench_support.h"
 
 namespace konva {
 namespace {
 
-constexpr size_t kSourceBytes = 64u << 20;
-
-const char* const kWords[] = {"the",    "converter", "reads",  "every", "block", "and",
-                              "writes", "a",         "target", "file",  "of",    "text"};
+using bench::kSourceBytes;
+using bench::kWords;
 
 // WordStar: paragraphs of word-wrapped lines (soft returns, soft spaces
 // for justification), bold and underline, dot commands, tabs.
@@ -72,23 +65,6 @@ std::string ascii_text() {
     return text;
 }
 
-void run(benchmark::State& bench, Converter converter, const std::string& (*source)(),
-         bool delete_dots) {
-    test_support::TempDir drive;
-    setenv("DOSDRIVE_C", drive.path().c_str(), 1);
-    dos::startup();
-    test_support::write_file(drive / "SOURCE", source());
-    for (auto _ : bench) {
-        dos::delete_file("C:\\TARGET");
-        state.source_handle = dos::open("C:\\SOURCE", dos::kReadOnlyAccess);
-        state.target_handle = dos::create("C:\\TARGET", 0);
-        state.delete_dot_commands = delete_dots;
-        if (converter() != ConvertResult::kDone) bench.SkipWithError("write failed");
-    }
-    bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * kSourceBytes));
-    unsetenv("DOSDRIVE_C");
-}
-
 const std::string& wordstar_source() {
     static const std::string text = wordstar_text();
     return text;
@@ -99,16 +75,16 @@ const std::string& ascii_source() {
 }
 
 void BM_wordstar_to_ascii(benchmark::State& s) {
-    run(s, wordstar_to_ascii, wordstar_source, true);
+    bench::run_through_files(s, wordstar_to_ascii, wordstar_source(), true);
 }
 void BM_wordstar_to_sidekick(benchmark::State& s) {
-    run(s, wordstar_to_sidekick, wordstar_source, false);
+    bench::run_through_files(s, wordstar_to_sidekick, wordstar_source(), false);
 }
 void BM_ascii_to_wordstar(benchmark::State& s) {
-    run(s, ascii_to_wordstar, ascii_source, false);
+    bench::run_through_files(s, ascii_to_wordstar, ascii_source(), false);
 }
 void BM_reduce_spaces(benchmark::State& s) {
-    run(s, reduce_spaces, ascii_source, false);
+    bench::run_through_files(s, reduce_spaces, ascii_source(), false);
 }
 
 BENCHMARK(BM_wordstar_to_ascii)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -6,29 +6,23 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 
-#include "konva/convert/converters.h"
+#include "konva/convert/convert_bench_support.h"
 #include "konva/convert/multimate_layout.h"
 #include "konva/convert/ws2000_format.h"
 #include "konva/convert/ws2000_reader_rules.h"
 #include "konva/convert/ws2000_writer_rules.h"
 #include "konva/convert/xywrite_rules.h"
-#include "konva/state.h"
-#include "platform/dos.h"
-#include "tests/support/process.h"
-#include "tests/support/temp_dir.h"
 
 namespace konva {
 namespace {
 
-constexpr size_t kSourceBytes = 64u << 20;
-
-const char* const kWords[] = {"the",    "converter", "reads",  "every", "block", "and",
-                              "writes", "a",         "target", "file",  "of",    "text"};
+using bench::kSourceBytes;
+using bench::kWords;
+using bench::run_through_files;
 
 const char* word(std::mt19937& random) {
     return kWords[random() % std::size(kWords)];
@@ -158,23 +152,6 @@ const std::string& source_of(Kind kind) {
 }
 
 // ---------------------------------------------------------------- through the engine and files
-
-void run_through_files(benchmark::State& bench, Converter converter, const std::string& source) {
-    test_support::TempDir drive;
-    setenv("DOSDRIVE_C", drive.path().c_str(), 1);
-    dos::startup();
-    test_support::write_file(drive / "SOURCE", source);
-    for (auto _ : bench) {
-        dos::delete_file("C:\\TARGET");
-        state.source_handle = dos::open("C:\\SOURCE", dos::kReadOnlyAccess);
-        state.target_handle = dos::create("C:\\TARGET", 0);
-        std::strcpy(state.target_name.text, "TARGET");
-        state.tab_width = 5;
-        if (converter() != ConvertResult::kDone) bench.SkipWithError("write failed");
-    }
-    bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * source.size()));
-    unsetenv("DOSDRIVE_C");
-}
 
 // The floor under every converter: the engine reading and writing the same
 // bytes with no rule at all.
