@@ -81,8 +81,14 @@ class Document {
         block_[at_++] = b;
     }
     void put(const uint8_t* bytes, size_t count) {
-        for (size_t i = 0; i < count; ++i)
-            put(bytes[i]);
+        while (count > 0) {
+            if (at_ == kBlockBytes && !next_block()) return;
+            const size_t part = count < kBlockBytes - at_ ? count : kBlockBytes - at_;
+            std::memcpy(block_ + at_, bytes, part);
+            at_ += part;
+            bytes += part;
+            count -= part;
+        }
     }
 
     // The source's read unit is used up: the current block ends its page.

@@ -10,7 +10,25 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "konva/convert/xywrite_scan.h"
+
 namespace konva::multimate {
+
+// The most bytes copy_plain_run copies at once.
+constexpr size_t kPlainRunBytes = 256;
+
+// Copies the bytes from `p` on for which `plain` holds, bit 7 cleared, to
+// `out` in one piece, up to `end` or kPlainRunBytes of them (sixteen at a
+// time: `plain` takes a byte or sixteen lanes); returns where it stopped and
+// sets `*copied` to the count.
+template <class Plain, class Out>
+const uint8_t* copy_plain_run(const uint8_t* p, const uint8_t* end, Plain plain, Out& out,
+                              size_t* copied) {
+    uint8_t staged[kPlainRunBytes];
+    p = scan::copy_clearing_bit7(p, end, plain, staged, kPlainRunBytes, copied);
+    out.put(staged, *copied);
+    return p;
+}
 
 constexpr uint8_t kHardReturn = 0xAE;
 constexpr uint8_t kTab = 0xAF;
@@ -143,6 +161,15 @@ void WordStarToMultimate::underline_byte(uint8_t b, Out& out) {
 template <class Out>
 void WordStarToMultimate::feed(const uint8_t* p, const uint8_t* end, Out& out) {
     while (p < end) {
+        if (state_ == State::kText && column_ != 0) {
+            // Inside a line, characters and blanks are written as the table
+            // below writes them, a run at a time; a soft space is not one.
+            size_t copied = 0;
+            p = copy_plain_run(
+                p, end, [](auto c) { return ((c & 0x7F) >= 0x20) & (c != 0xA0); }, out, &copied);
+            column_ += static_cast<uint32_t>(copied);
+            if (p == end || copied == kPlainRunBytes) continue;
+        }
         uint8_t b = *p++;
         switch (state_) {
             case State::kText:
@@ -286,16 +313,16 @@ void AsciiToMultimate::text_byte(uint8_t b, Out& out) {
 template <class Out>
 void AsciiToMultimate::feed(const uint8_t* p, const uint8_t* end, Out& out) {
     while (p < end) {
+        if (state_ == State::kWord) {
+            size_t copied = 0;
+            p = copy_plain_run(
+                p, end, [](auto c) { return (c & 0x7F) >= 0x20; }, out, &copied);
+            if (p == end || copied == kPlainRunBytes) continue;
+            state_ = State::kText;  // a byte below 0x20 ends the run
+        }
         uint8_t b = *p++ & 0x7F;
         switch (state_) {
             case State::kWord:
-                if (b >= 0x20) {
-                    out.put(b);
-                    break;
-                }
-                state_ = State::kText;
-                text_byte(b, out);
-                break;
             case State::kText:
                 text_byte(b, out);
                 break;

@@ -16,6 +16,7 @@ namespace {
 
 using konva::testing::Case;
 using konva::testing::check;
+using konva::testing::expect_same_in_pieces;
 using konva::testing::MemoryOut;
 using konva::testing::shown;
 
@@ -126,6 +127,43 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"line ends and dropped bytes", "a\nb\r\x7E\xC1",
                            "a\xAE"
                            "b"}));
+
+// Inside a line the machines copy runs of text in one piece; fed byte by
+// byte and in odd pieces they never do: the content must be the same.
+TEST(MultimateText, LongDocumentsGiveTheSameBytesFedWholeOrByteByByte) {
+    const std::vector<std::string> pieces = {"word ",
+                                             "Th\xE5\xA0 breaku\xF0 o\xE6 ",
+                                             "an\xE4 \x8D\n",
+                                             std::string(300, 'y'),
+                                             " ",
+                                             "   ",
+                                             "        ",
+                                             ".",
+                                             ".pa\r\n",
+                                             "\r\n",
+                                             "\r\n\r\n",
+                                             "\r",
+                                             "\n",
+                                             "\x8D\n",
+                                             "\x8D\x8A",
+                                             "\xA0",
+                                             "\xA0\xA0\xA0",
+                                             "\x02",
+                                             "\x13",
+                                             "\x93",
+                                             "\x14",
+                                             "\x16",
+                                             "\x1F",
+                                             "\t",
+                                             "\xE9",
+                                             "\x1A"};
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::string source = konva::testing::random_document(seed, pieces, 3000);
+        SCOPED_TRACE(seed);
+        expect_same_in_pieces([] { return WordStarToMultimate{}; }, source);
+        expect_same_in_pieces([] { return AsciiToMultimate{}; }, source);
+    }
+}
 
 // ---------------------------------------------------------------- layout
 
