@@ -2,6 +2,7 @@
 // Program code never includes this header.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +52,12 @@ std::unique_ptr<Device> open_device(const char* dos_name);
 Device& standard_printer();
 
 // ---- console (console.cpp, keyboard.cpp, terminal.cpp)
+
+// Signals after which the program ends: the terminal (and the video screen,
+// which chains its handler in front) is given back first, and the signal then
+// does what it does by default (end, or end with a core).
+inline constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                                         SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 // Raw mode when standard input is a terminal; signal handlers that restore it.
 void init_console();

@@ -25,11 +25,6 @@ struct TerminalState {
 };
 TerminalState terminal;
 
-// Signals after which the program ends: the terminal is given back first and
-// the signal then does what it does by default (end, or end with a core).
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                  SIGABRT, SIGBUS, SIGFPE, SIGILL};
-
 void on_ending_signal(int signal_number) {
     restore_console();
     struct sigaction action {};

@@ -204,9 +204,7 @@ struct LeaveStrings {
 };
 LeaveStrings leave;
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                  SIGABRT, SIGBUS, SIGFPE, SIGILL};
-struct sigaction previous_actions[std::size(kEndingSignals)];
+struct sigaction previous_actions[std::size(detail::kEndingSignals)];
 
 void on_ending_signal(int signal_number) {
     if (leave.length > 0) {
@@ -216,8 +214,8 @@ void on_ending_signal(int signal_number) {
     }
     // The console's own handler then gives the terminal its modes back and
     // lets the signal end the program.
-    for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
-        if (kEndingSignals[i] != signal_number) continue;
+    for (size_t i = 0; i < std::size(detail::kEndingSignals); ++i) {
+        if (detail::kEndingSignals[i] != signal_number) continue;
         sigaction(signal_number, &previous_actions[i], nullptr);
         raise(signal_number);
     }
@@ -239,8 +237,8 @@ void prepare_leaving_on_signals() {
     struct sigaction action {};
     action.sa_handler = on_ending_signal;
     sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
-        sigaction(kEndingSignals[i], &action, &previous_actions[i]);
+    for (size_t i = 0; i < std::size(detail::kEndingSignals); ++i) {
+        sigaction(detail::kEndingSignals[i], &action, &previous_actions[i]);
     }
 }
 
