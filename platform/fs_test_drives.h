@@ -102,6 +102,10 @@ inline Run run_with_keys(const std::string& keys, const std::function<int()>& ca
     int out[2];
     EXPECT_EQ(pipe(in), 0);
     EXPECT_EQ(pipe(out), 0);
+    // The keys are in the pipe before the child starts, so that a check for
+    // a key without waiting finds them however the processes are scheduled.
+    ssize_t ignored = ::write(in[1], keys.data(), keys.size());
+    (void)ignored;
     pid_t child = fork();
     if (child == 0) {
         dup2(in[0], 0);
@@ -114,8 +118,6 @@ inline Run run_with_keys(const std::string& keys, const std::function<int()>& ca
     }
     ::close(in[0]);
     ::close(out[1]);
-    ssize_t ignored = ::write(in[1], keys.data(), keys.size());
-    (void)ignored;
     ::close(in[1]);
     Run run;
     char buffer[512];

@@ -36,6 +36,12 @@ inline ChildRun run_in_child_in_order(const std::string& keys, const Environment
     int input[2];
     int output[2];
     if (pipe(input) != 0 || pipe(output) != 0) std::abort();
+    // The keys are in the pipe before the child starts, so that a check for
+    // a key without waiting finds them however the two processes are run.
+    if (keys.size() > 60000) std::abort();
+    if (!keys.empty() &&
+        write(input[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+        std::abort();
     pid_t pid = fork();
     if (pid == 0) {
         dup2(input[0], 0);
@@ -54,7 +60,6 @@ inline ChildRun run_in_child_in_order(const std::string& keys, const Environment
     }
     close(input[0]);
     close(output[1]);
-    if (!keys.empty() && write(input[1], keys.data(), keys.size()) < 0) std::abort();
     close(input[1]);
     ChildRun run;
     char buffer[4096];

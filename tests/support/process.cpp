@@ -106,6 +106,17 @@ RunResult run_piped(const std::string& program, const std::string& keys,
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe failed");
     auto environment = make_environment(options);
+    // The keys go into the pipe before the program starts, as much as the
+    // pipe holds: a program that checks for a key without waiting must find
+    // the keys already typed, however slowly this process gets to run.
+    fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+    signal(SIGPIPE, SIG_IGN);
+    size_t written = 0;
+    while (written < keys.size()) {
+        ssize_t w = ::write(in_pipe[1], keys.data() + written, keys.size() - written);
+        if (w <= 0) break;
+        written += static_cast<size_t>(w);
+    }
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -121,14 +132,11 @@ RunResult run_piped(const std::string& program, const std::string& keys,
     ::close(in_pipe[0]);
     ::close(out_pipe[1]);
     ::close(err_pipe[1]);
-    fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
-    signal(SIGPIPE, SIG_IGN);
 
     RunResult result;
     auto deadline = Clock::now() + std::chrono::milliseconds(options.timeout_ms);
-    size_t written = 0;
     int in_fd = in_pipe[1];
-    if (keys.empty()) {
+    if (written == keys.size()) {
         ::close(in_fd);
         in_fd = -1;
     }
