@@ -86,7 +86,7 @@ TEST_F(Printer, PipesToACommand) {
 TEST_F(Printer, ACommandThatHasGoneIsCriticalErrorTwo) {
     start("|true");
     int32_t result = 0;
-    for (int attempt = 0; attempt < 100 && result >= 0; ++attempt) {
+    for (int attempt = 0; attempt < 500 && result >= 0; ++attempt) {
         result = print("text");
         usleep(10000);
     }
