@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "blanker/runtime.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
 
 namespace blanker {
@@ -100,9 +101,7 @@ std::string describe(int error) {
 // backslash) of a DOS path.
 int drive_of(const std::string& path) {
     if (path.size() >= 2 && path[1] == ':') {
-        char letter = path[0];
-        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
-        return letter - 'A';
+        return dos::ascii_upper(path[0]) - 'A';
     }
     return dos::current_disk();
 }
@@ -161,8 +160,7 @@ char ask_modify() {
     rt::print_line();
     rt::print("====>  Modify to print blank line? [y,n]: ");
     while (true) {
-        int key = rt::read_key();
-        if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+        int key = dos::ascii_upper(rt::read_key());
         if (key == 'Y' || key == 'N') return static_cast<char>(key);
         rt::bell();
     }
@@ -212,7 +210,7 @@ bool is_echo_line(std::string_view line) {
     if (line.size() < 4 || line.size() > 8) return false;
     std::string folded(line);
     for (char& c : folded) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        c = dos::ascii_upper(c);
     }
     while (!folded.empty() && folded.back() == ' ')
         folded.pop_back();

@@ -2,6 +2,8 @@
 // the target, in the order W A S 2 M X.
 #include "konva/conversion_table.h"
 
+#include "platform/ascii.h"
+
 namespace konva {
 
 namespace {
@@ -44,7 +46,7 @@ int index_of(Format format) {
 }  // namespace
 
 Format format_of_key(int key, bool as_source) {
-    if (key >= 'a' && key <= 'z') key &= ~0x20;
+    key = dos::ascii_upper(key);
     for (Format format : kOrder) {
         if (key == static_cast<char>(format)) return format;
     }

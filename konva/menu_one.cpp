@@ -10,6 +10,7 @@
 #include "konva/screen.h"
 #include "konva/screen_text.h"
 #include "konva/state.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 
@@ -79,10 +80,6 @@ Choice choice;
 void message(int row, int column, const char* text) {
     write_at(row, column, text);
     pause_seconds(1);
-}
-
-int fold(int key) {
-    return key >= 'a' && key <= 'z' ? key & ~0x20 : key;
 }
 
 Step after_menu_two() {
@@ -169,7 +166,7 @@ void ask_dot_commands() {
         set_cursor(20, 37);
         int key = read_key_echo();
         if (key == 0) read_key_no_echo();  // an extended key is no answer
-        int folded = fold(key);
+        int folded = dos::ascii_upper(key);
         if (folded == 'D' || folded == 'P') {
             state.delete_dot_commands = folded == 'D';
             return;
@@ -267,7 +264,7 @@ Step another() {
         set_cursor(23, 49);
         int key = read_key_echo();
         if (key == 0) read_key_no_echo();
-        key = fold(key);
+        key = dos::ascii_upper(key);
         if (key == 'Y') return Step::kTop;
         if (key == 'N') end_program();
     }

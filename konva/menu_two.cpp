@@ -19,6 +19,7 @@
 #include "konva/screen.h"
 #include "konva/screen_text.h"
 #include "konva/state.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
 
 namespace konva {
@@ -34,7 +35,7 @@ constexpr int kEndKey = -1;
 enum class Operand { kValue, kNone, kRotation, kSequences };
 
 struct OptionEntry {
-    char key;  // upper case; the typed key is folded by clearing bit 5
+    char key;  // upper case; the typed key is upper-cased to match
     const char* name;
     Operand operand;
     ByteOp op;  // for every option but replace
@@ -49,7 +50,7 @@ constexpr OptionEntry kOptions[] = {
 
 const OptionEntry* find_option(int key) {
     for (const OptionEntry& entry : kOptions) {
-        if (entry.key == (key & ~0x20)) return &entry;
+        if (entry.key == dos::ascii_upper(key)) return &entry;
     }
     return nullptr;
 }
@@ -297,11 +298,11 @@ Flow ask_sequence(SequenceRecord& record, const SequenceQuestion& q) {
         set_cursor(20, 52);
         int key = 0;
         if (const Flow flow = read_question(key); flow != Flow::kGoOn) return flow;
-        switch (key & ~0x20) {
+        switch (dos::ascii_upper(key)) {
             case 'H':
             case 'A':
                 write_at(21, 0, q.prompt);
-                if ((key & ~0x20) == 'H') {
+                if (dos::ascii_upper(key) == 'H') {
                     enter_hex_sequence(record, q);
                 } else {
                     set_cursor(21, q.prompt_cursor);

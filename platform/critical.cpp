@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "platform/fs_state.h"
 #include "platform/internal.h"
@@ -50,8 +51,7 @@ CriticalAction ask_user(const CriticalError& error) {
     text += "\r\nAbort, Retry, Fail?";
     show(text);
     for (;;) {
-        int key = read_key_raw();
-        if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+        int key = ascii_upper(read_key_raw());
         if (key != 'A' && key != 'R' && key != 'F') continue;
         std::string echo(1, static_cast<char>(key));
         show(echo + "\r\n");

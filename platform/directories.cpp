@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "platform/fs_state.h"
 #include "platform/internal.h"
@@ -32,7 +33,7 @@ bool dos_path_of(const fs::Drive& drive, const std::vector<std::string>& parts, 
             out += entry->dos_name;
         } else {
             for (char c : parts[i])
-                out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+                out += ascii_upper(c);
         }
     }
     return true;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "platform/fs_state.h"
 #include "platform/internal.h"
@@ -70,10 +71,8 @@ void parse_drive(const char* setting, Drive& drive) {
             drive.has_capacity = parse_size(option.substr(5), drive.capacity_bytes);
         } else if (option.starts_with("label=")) {
             std::string_view label = option.substr(6, 11);
-            for (char c : label) {
-                drive.label.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A')
-                                                             : c);
-            }
+            for (char c : label)
+                drive.label.push_back(ascii_upper(c));
         }
     }
 }

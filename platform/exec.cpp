@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "platform/internal.h"
 
@@ -62,7 +63,7 @@ bool is_dos_program(const std::string& path) {
     if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
     std::string extension = path.substr(dot + 1);
     for (char& c : extension)
-        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        c = ascii_upper(c);
     return extension == "COM" || extension == "EXE";
 }
 

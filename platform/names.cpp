@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/ascii.h"
 #include "platform/console_state.h"
 #include "platform/dos.h"
 #include "platform/fs_state.h"
@@ -31,10 +32,6 @@ bool valid_name_byte(uint8_t c) {
     if (c >= '0' && c <= '9') return true;
     if (c >= 0x80) return c != 0xFF;
     return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != 0;
-}
-
-uint8_t upper(uint8_t c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
 }
 
 // Decodes UTF-8 into code page 437 bytes; false when a byte sequence is not
@@ -88,7 +85,7 @@ bool natural_dos_name(const std::string& cp437, DosName out) {
             continue;
         }
         if (!valid_name_byte(c)) return false;
-        out[n++] = static_cast<char>(upper(c));
+        out[n++] = static_cast<char>(ascii_upper(c));
     }
     out[n] = 0;
     return true;
@@ -100,7 +97,7 @@ std::string alias_part(std::string_view text, size_t limit) {
     for (char ch : text) {
         uint8_t c = static_cast<uint8_t>(ch);
         if (part.size() == limit) break;
-        if (valid_name_byte(c)) part.push_back(static_cast<char>(upper(c)));
+        if (valid_name_byte(c)) part.push_back(static_cast<char>(ascii_upper(c)));
     }
     return part;
 }
@@ -260,7 +257,7 @@ bool component_to_dos(std::string_view component, DosName out, bool wildcards) {
             uint8_t c = static_cast<uint8_t>(part[i]);
             bool wild = wildcards && (c == '?' || c == '*');
             if (!wild && !valid_name_byte(c)) return false;
-            if (i < limit) out[n++] = static_cast<char>(upper(c));
+            if (i < limit) out[n++] = static_cast<char>(ascii_upper(c));
         }
         return true;
     };
@@ -330,7 +327,7 @@ bool device_component(const char* path, std::string* device) {
     if (!text.empty() && text.back() == ':') text.remove_suffix(1);
     std::string name;
     for (char c : text)
-        name.push_back(static_cast<char>(upper(static_cast<uint8_t>(c))));
+        name.push_back(static_cast<char>(ascii_upper(static_cast<uint8_t>(c))));
     if (!is_device(name)) return false;
     if (device != nullptr) *device = name;
     return true;
@@ -421,7 +418,7 @@ int parse_name(const char* text, ParsedName* out) {
     while (*p == ' ' || *p == '\t')
         ++p;
     if (std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
-        out->drive = static_cast<uint8_t>(detail::fs::upper(static_cast<uint8_t>(p[0])) - 'A' + 1);
+        out->drive = static_cast<uint8_t>(ascii_upper(static_cast<uint8_t>(p[0])) - 'A' + 1);
         p += 2;
     }
     auto terminator = [](char ch) {
@@ -435,7 +432,7 @@ int parse_name(const char* text, ParsedName* out) {
                 while (i < width)
                     into[i++] = '?';
             } else if (i < width) {
-                into[i++] = static_cast<char>(detail::fs::upper(static_cast<uint8_t>(*p)));
+                into[i++] = static_cast<char>(ascii_upper(static_cast<uint8_t>(*p)));
             }
         }
     };

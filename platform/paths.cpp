@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "platform/fs_state.h"
 #include "platform/internal.h"
@@ -23,8 +24,7 @@ int resolve_once(const char* path, Want want, Resolved& out) {
     std::string_view text(path);
     int drive = state().current_drive;
     if (text.size() >= 2 && text[1] == ':') {
-        char letter = text[0];
-        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+        char letter = ascii_upper(text[0]);
         if (letter < 'A' || letter > 'Z') return kInvalidDrive;
         drive = letter - 'A';
         text.remove_prefix(2);

@@ -4,11 +4,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/console_state.h"
 #include "platform/internal.h"
 
@@ -93,7 +93,7 @@ bool locale_is_utf8() {
     if (value == nullptr) return false;
     char folded[64] = {};
     for (size_t i = 0; i + 1 < sizeof folded && value[i] != '\0'; ++i) {
-        folded[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(value[i])));
+        folded[i] = ascii_lower(value[i]);
     }
     return std::strstr(folded, "utf-8") != nullptr || std::strstr(folded, "utf8") != nullptr;
 }

@@ -4,15 +4,13 @@
 #include <cstring>
 
 #include "filecaddy/core/console.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
 
 namespace filecaddy {
 
 namespace {
 
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 bool is_separator(char c) {
     return c == '\\' || c == '/';
 }
@@ -40,7 +38,7 @@ bool append_components(const char* path, char* out, size_t& length) {
         if (length + 1 + size + 1 > kFullPathBytes) return false;
         out[length++] = '\\';
         for (size_t i = 0; i < size; ++i)
-            out[length++] = upper(begin[i]);
+            out[length++] = dos::ascii_upper(begin[i]);
     }
     return true;
 }
@@ -51,7 +49,7 @@ bool full_dos_path(const char* typed, char* out) {
     int drive = dos::current_disk();
     const char* rest = typed;
     if (typed[0] != '\0' && typed[1] == ':') {
-        const char letter = upper(typed[0]);
+        const char letter = dos::ascii_upper(typed[0]);
         if (letter < 'A' || letter > 'Z') return false;
         drive = letter - 'A';
         rest = typed + 2;

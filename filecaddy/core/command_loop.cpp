@@ -10,6 +10,7 @@
 #include "filecaddy/core/file_table.h"
 #include "filecaddy/core/program.h"
 #include "filecaddy/core/tagging.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
 
 namespace filecaddy {
@@ -147,7 +148,7 @@ void split_command_line(int argument_count, char** arguments, CommandLine& line)
 }
 
 void change_start_directory(char* path) {
-    if (path[0] >= 'a' && path[0] <= 'z') path[0] = static_cast<char>(path[0] - 'a' + 'A');
+    path[0] = dos::ascii_upper(path[0]);
     dos::change_directory(path);
     if (path[1] == ':' && path[0] >= 'A' && path[0] <= 'Z') dos::select_disk(path[0] - 'A');
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/dos.h"
 
 namespace filecaddy {
@@ -17,11 +18,6 @@ void put_bytes(const char* text, size_t length) {
         dos::direct_console_output(static_cast<uint8_t>(text[i]));
         if (text[i] == '\n') dos::direct_console_output('\r');
     }
-}
-
-uint8_t upper_case(int key) {
-    if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
-    return static_cast<uint8_t>(key);
 }
 
 // Bytes of the environment a program looks at.
@@ -73,7 +69,7 @@ uint8_t read_key() {
     int key = console.pending_key;
     console.pending_key = 0;
     if (key == 0) key = dos::read_key_raw();
-    return upper_case(key);
+    return static_cast<uint8_t>(dos::ascii_upper(key));
 }
 
 uint8_t poll_key() {

@@ -8,6 +8,7 @@
 #include "filecaddy/core/console.h"
 #include "filecaddy/core/program.h"
 #include "filecaddy/core/tagging.h"
+#include "platform/ascii.h"
 
 namespace filecaddy {
 
@@ -139,8 +140,7 @@ void log_current_directory() {
     const char* from = path[0] == '\\' ? path + 1 : path;
     size_t length = 3;
     for (; *from != '\0' && length + 1 < sizeof directory.current_dir; ++from) {
-        char c = *from;
-        dir[length++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        dir[length++] = dos::ascii_upper(*from);
     }
     dir[length] = '\0';
     reread_directory();

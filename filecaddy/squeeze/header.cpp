@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
+
 namespace filecaddy::squeeze {
 namespace {
 
@@ -37,9 +39,7 @@ bool names_device(const char* name, size_t length) {
         if (device_length != base) continue;
         bool same = true;
         for (size_t i = 0; i < base && same; ++i) {
-            char c = name[i];
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            same = c == device[i];
+            same = dos::ascii_upper(name[i]) == device[i];
         }
         if (same) return true;
     }
