@@ -140,9 +140,12 @@ int set_attributes(const char* path, uint8_t attributes) {
     }
     if (resolved.parts.empty()) return detail::fail(kAccessDenied);
     if (int result = fs::check_writable(resolved.drive); result < 0) return result;
+    // The bits are stored on what a link leads to, and only inside the drive.
+    std::string real;
+    if (!fs::write_target(resolved, real)) return detail::fail(kAccessDenied);
     for (;;) {
         int error_number = 0;
-        if (fs::store_attributes(resolved.host, attributes, error_number)) return 0;
+        if (fs::store_attributes(real, attributes, error_number)) return 0;
         if (int result = fs::host_failure(error_number, resolved.drive, true, kFileNotFound);
             result < 0) {
             return result;

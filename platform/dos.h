@@ -29,6 +29,7 @@ enum Error : int {
     kCurrentDirectory = 16,
     kNotSameDevice = 17,
     kNoMoreFiles = 18,
+    kFileExists = 80,
     kFailedCriticalError = 83,
 };
 
@@ -94,8 +95,12 @@ enum OpenMode : int { kReadOnlyAccess = 0, kWriteOnlyAccess = 1, kReadWriteAcces
 enum SeekOrigin : int { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
 
 int create(const char* path, uint8_t attributes);  // 3Ch: handle or -error
-int open(const char* path, int mode);              // 3Dh: handle or -error
-int close(int handle);                             // 3Eh
+// 5Bh: creates a file that must be new: error 80 when an entry of that name
+// exists (a link too, dangling or not); the name itself is made, never a
+// file a link points to.
+int create_new(const char* path, uint8_t attributes);
+int open(const char* path, int mode);  // 3Dh: handle or -error
+int close(int handle);                 // 3Eh
 // 3Fh: bytes read (0 at the end) or -error.
 int32_t read(int handle, void* buffer, uint32_t count);
 // 40h: bytes written (short when the disk is full) or -error.  A count of 0

@@ -301,35 +301,62 @@ void close_all_files() {
 }
 }  // namespace detail
 
-int create(const char* path, uint8_t attributes) {
-    namespace fs = detail::fs;
-    if ((attributes & (kVolumeLabel | kDirectory)) != 0) return detail::fail(kAccessDenied);
+namespace detail::fs {
+namespace {
+
+// Create (3Ch) and create new (5Bh).  The host file is opened at the place
+// write_target finds, with no link followed there: a new name is made
+// exclusively, and an existing entry is truncated only where it lies inside
+// the drive.
+int create_file(const char* path, uint8_t attributes, bool must_be_new) {
+    if ((attributes & (kVolumeLabel | kDirectory)) != 0) return fail(kAccessDenied);
     std::string device;
-    if (fs::device_component(path, &device)) return fs::open_device_handle(device);
-    fs::Resolved resolved;
-    if (int result = fs::resolve(path, fs::Want::kCreate, true, resolved); result < 0) {
-        return result;
+    if (device_component(path, &device)) {
+        return must_be_new ? fail(kFileExists) : open_device_handle(device);
     }
-    if (resolved.parts.empty() || resolved.directory) return detail::fail(kAccessDenied);
-    if (resolved.exists && fs::read_only_file(resolved)) return detail::fail(kAccessDenied);
-    if (fs::free_slot() < 0) return detail::fail(kTooManyOpenFiles);
-    if (int result = fs::check_writable(resolved.drive); result < 0) return result;
-    fs::HostFd fd;
+    Resolved resolved;
+    if (int result = resolve(path, Want::kCreate, true, resolved); result < 0) return result;
+    if (resolved.parts.empty() || resolved.directory) {
+        return fail(must_be_new && resolved.directory ? kFileExists : kAccessDenied);
+    }
+    if (resolved.exists && must_be_new) return fail(kFileExists);
+    if (resolved.exists && read_only_file(resolved)) return fail(kAccessDenied);
+    if (free_slot() < 0) return fail(kTooManyOpenFiles);
+    if (int result = check_writable(resolved.drive); result < 0) return result;
+    std::string real;
+    if (!write_target(resolved, real)) return fail(kAccessDenied);
+    HostFd fd;
     for (;;) {
-        int flags = O_RDWR | O_CLOEXEC | (resolved.exists ? O_TRUNC : O_CREAT | O_EXCL);
-        fd = fs::HostFd(::open(resolved.host.c_str(), flags, 0666));
+        int flags =
+            O_RDWR | O_CLOEXEC | O_NOFOLLOW | (resolved.exists ? O_TRUNC : O_CREAT | O_EXCL);
+        fd = HostFd(::open(real.c_str(), flags, 0666));
         if (fd.get() >= 0) break;
-        if (int result = fs::host_failure(errno, resolved.drive, true, kPathNotFound); result < 0) {
+        // A name that appeared since the directory was read (a link planted
+        // there, dangling or not) is never followed.
+        if (errno == EEXIST || errno == ELOOP)
+            return fail(must_be_new ? kFileExists : kAccessDenied);
+        if (int result = host_failure(errno, resolved.drive, true, kPathNotFound); result < 0) {
             return result;
         }
     }
-    if (!resolved.exists) fs::forget_listing(resolved.parent);
-    fs::forget_used(resolved.drive);
+    if (!resolved.exists) forget_listing(resolved.parent);
+    forget_used(resolved.drive);
     int error_number = 0;
-    fs::store_attributes(resolved.host, attributes | kArchive, error_number);
-    int handle = fs::install(fd, resolved.drive, kReadWriteAccess, false, resolved.host);
-    fs::file_of(handle)->archived = true;
+    store_attributes(real, attributes | kArchive, error_number);
+    int handle = install(fd, resolved.drive, kReadWriteAccess, false, real);
+    file_of(handle)->archived = true;
     return handle;
+}
+
+}  // namespace
+}  // namespace detail::fs
+
+int create(const char* path, uint8_t attributes) {
+    return detail::fs::create_file(path, attributes, false);
+}
+
+int create_new(const char* path, uint8_t attributes) {
+    return detail::fs::create_file(path, attributes, true);
 }
 
 int open(const char* path, int mode) {
@@ -347,12 +374,19 @@ int open(const char* path, int mode) {
         return detail::fail(kAccessDenied);
     }
     if (fs::free_slot() < 0) return detail::fail(kTooManyOpenFiles);
+    // A file opened for writing is opened where its links lead, and only
+    // inside the drive.
+    std::string host = resolved.host;
+    if (access != kReadOnlyAccess && !fs::write_target(resolved, host)) {
+        return detail::fail(kAccessDenied);
+    }
     static constexpr int kHostAccess[] = {O_RDONLY, O_WRONLY, O_RDWR};
     bool write_protected = false;
     fs::HostFd fd;
     for (;;) {
-        int flags = (write_protected ? O_RDONLY : kHostAccess[access]) | O_CLOEXEC;
-        fd = fs::HostFd(::open(resolved.host.c_str(), flags));
+        int flags = (write_protected ? O_RDONLY : kHostAccess[access]) | O_CLOEXEC |
+                    (access != kReadOnlyAccess ? O_NOFOLLOW : 0);
+        fd = fs::HostFd(::open(host.c_str(), flags));
         if (fd.get() >= 0) break;
         // A write-protected medium opens for reading; the first write then
         // raises the write protection, as on a diskette.
@@ -367,7 +401,7 @@ int open(const char* path, int mode) {
     }
     // Other programs may have changed the drive since it was last counted.
     fs::forget_used(resolved.drive);
-    return fs::install(fd, resolved.drive, access, write_protected, resolved.host);
+    return fs::install(fd, resolved.drive, access, write_protected, host);
 }
 
 int close(int handle) {

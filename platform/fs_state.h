@@ -125,6 +125,13 @@ struct Resolved {
 // (already recorded).
 int resolve(const char* path, Want want, bool writing, Resolved& out);
 
+// Where a write to a resolved entry lands on the host: the entry with every
+// link followed, or for a new name the directory that will hold it followed
+// the same way.  False when that place lies outside the drive's host
+// directory (a link planted to a file elsewhere), or cannot be told; such a
+// write is refused.
+bool write_target(const Resolved& resolved, std::string& real);
+
 // ---- critical.cpp
 
 // Raises a critical error on a drive: 0 when the call should try again, else

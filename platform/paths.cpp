@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/ascii.h"
@@ -107,6 +109,34 @@ int resolve(const char* path, Want want, bool writing, Resolved& out) {
             return result;
         }
     }
+}
+
+namespace {
+
+// The host path with every link followed, or "" when it cannot be had.
+std::string real_path(const std::string& host) {
+    char real[PATH_MAX];
+    if (::realpath(host.empty() ? "/" : host.c_str(), real) == nullptr) return "";
+    return real;
+}
+
+}  // namespace
+
+bool write_target(const Resolved& resolved, std::string& real) {
+    Drive* drive = mapped_drive(resolved.drive);
+    if (drive == nullptr || resolved.parts.empty()) return false;
+    if (resolved.exists) {
+        real = real_path(resolved.host);
+    } else {
+        real = real_path(resolved.parent);
+        if (!real.empty()) real += (real == "/" ? "" : "/") + resolved.parts.back();
+    }
+    if (real.empty()) return false;
+    std::string root = real_path(drive->root);
+    if (root.empty()) return false;
+    if (root == "/") return true;
+    return real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
+           real[root.size()] == '/';
 }
 
 }  // namespace fs
