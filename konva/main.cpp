@@ -1,5 +1,5 @@
 // main.cpp -- KONVA, the word-processor format converter.
-#include "konva/menu_one.h"
+#include "konva/menus/menu_one.h"
 #include "platform/dos.h"
 
 int main() {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "konva/convert/converters.h"
-#include "konva/state.h"
+#include "konva/menus/state.h"
 #include "platform/dos.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "konva/convert/engine.h"
-#include "konva/state.h"
+#include "konva/menus/state.h"
 #include "platform/dos.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"

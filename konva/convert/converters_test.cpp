@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "konva/convert/convert_test_support.h"
-#include "konva/state.h"
+#include "konva/menus/state.h"
 #include "tests/support/process.h"
 
 namespace konva {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "konva/state.h"
+#include "konva/menus/state.h"
 #include "platform/dos.h"
 
 namespace konva {

@@ -6,8 +6,8 @@
 #include "konva/convert/multimate_rules.h"
 #include "konva/convert/ws2000_reader_rules.h"
 #include "konva/convert/ws2000_source.h"
-#include "konva/screen.h"
-#include "konva/state.h"
+#include "konva/menus/state.h"
+#include "konva/screen/screen.h"
 
 namespace konva {
 

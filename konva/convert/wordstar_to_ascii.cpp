@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "konva/convert/converters.h"
-#include "konva/state.h"
+#include "konva/menus/state.h"
 
 namespace konva {
 

@@ -3,7 +3,7 @@
 #include "konva/convert/converters.h"
 #include "konva/convert/ws2000_reader_rules.h"
 #include "konva/convert/ws2000_source.h"
-#include "konva/state.h"
+#include "konva/menus/state.h"
 
 namespace konva {
 

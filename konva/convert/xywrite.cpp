@@ -2,7 +2,7 @@
 // run on the block engine.
 #include "konva/convert/converters.h"
 #include "konva/convert/xywrite_rules.h"
-#include "konva/state.h"
+#include "konva/menus/state.h"
 
 namespace konva {
 

@@ -1,11 +1,11 @@
 // screen_test.cpp -- KONVA's screen routines over the video memory.
-#include "konva/screen.h"
+#include "konva/screen/screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "konva/state.h"
+#include "konva/menus/state.h"
 #include "platform/video.h"
 
 namespace konva {

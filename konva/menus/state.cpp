@@ -1,5 +1,5 @@
 // state.cpp -- the one instance of KONVA's program-wide state.
-#include "konva/state.h"
+#include "konva/menus/state.h"
 
 namespace konva {
 

@@ -1,5 +1,5 @@
 // byte_ops.cpp -- AND, OR, XOR, NOT and the rotations over whole blocks.
-#include "konva/byte_ops.h"
+#include "konva/bytes/byte_ops.h"
 
 #include <cstring>
 

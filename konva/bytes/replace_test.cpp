@@ -1,6 +1,6 @@
 // Tests of replace: the rules of matching, and matches cut by the end of a
 // read unit, against a plain one-pass reference.
-#include "konva/replace.h"
+#include "konva/bytes/replace.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "konva/byte_ops_test_io.h"
+#include "konva/bytes/byte_ops_test_io.h"
 
 namespace konva {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "konva/byte_ops.h"
+#include "konva/bytes/byte_ops.h"
 
 namespace konva::testing_io {
 

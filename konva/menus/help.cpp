@@ -1,11 +1,11 @@
 // help.cpp -- the help and information pages: page 0 the contents, page 1
 // the format conversions, page 2 the logical options, page 3 about KONVA.
-#include "konva/help.h"
+#include "konva/menus/help.h"
 
 #include <iterator>
 
-#include "konva/screen.h"
-#include "konva/screen_text.h"
+#include "konva/screen/screen.h"
+#include "konva/screen/screen_text.h"
 
 namespace konva {
 

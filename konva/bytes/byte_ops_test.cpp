@@ -1,14 +1,14 @@
 // Tests of the byte operations: the examples of the menu's help, the
 // word-wide form against the table for every operation and byte, and the
 // whole-file pass.
-#include "konva/byte_ops.h"
+#include "konva/bytes/byte_ops.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "konva/byte_ops_test_io.h"
+#include "konva/bytes/byte_ops_test_io.h"
 
 namespace konva {
 namespace {

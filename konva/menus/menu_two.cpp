@@ -5,20 +5,20 @@
 // the operand (a value, a rotation count, or the old and new sequences of a
 // replace).  From the moment the source is open every way out closes it;
 // processing closes both files itself.  Messages stay 8 seconds.
-#include "konva/menu_two.h"
+#include "konva/menus/menu_two.h"
 
 #include <iterator>
 
-#include "konva/byte_ops.h"
-#include "konva/byte_sequence_file.h"
+#include "konva/bytes/byte_ops.h"
+#include "konva/bytes/byte_sequence_file.h"
+#include "konva/bytes/replace.h"
 #include "konva/convert/engine.h"
-#include "konva/file_checks.h"
-#include "konva/help.h"
-#include "konva/hex_entry.h"
-#include "konva/replace.h"
-#include "konva/screen.h"
-#include "konva/screen_text.h"
-#include "konva/state.h"
+#include "konva/menus/file_checks.h"
+#include "konva/menus/help.h"
+#include "konva/menus/hex_entry.h"
+#include "konva/menus/state.h"
+#include "konva/screen/screen.h"
+#include "konva/screen/screen_text.h"
 #include "platform/ascii.h"
 #include "platform/dos.h"
 

@@ -1,5 +1,5 @@
 // byte_sequence_file.cpp -- reading and saving byte-sequence files.
-#include "konva/byte_sequence_file.h"
+#include "konva/bytes/byte_sequence_file.h"
 
 #include "platform/dos.h"
 

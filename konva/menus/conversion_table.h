@@ -3,7 +3,7 @@
 #pragma once
 
 #include "konva/convert/converters.h"
-#include "konva/state.h"
+#include "konva/menus/state.h"
 
 namespace konva {
 

@@ -1,5 +1,5 @@
 // Tests of the digits of a typed byte.
-#include "konva/hex_entry.h"
+#include "konva/menus/hex_entry.h"
 
 #include <gtest/gtest.h>
 

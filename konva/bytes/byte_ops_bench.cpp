@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "konva/byte_ops.h"
-#include "konva/replace.h"
+#include "konva/bytes/byte_ops.h"
+#include "konva/bytes/replace.h"
 
 namespace konva {
 namespace {

@@ -1,15 +1,15 @@
 // menu_one.cpp -- KONVA's start, Menu One and the main loop.
-#include "konva/menu_one.h"
+#include "konva/menus/menu_one.h"
 
 #include <iterator>
 
-#include "konva/conversion_table.h"
-#include "konva/file_checks.h"
-#include "konva/help.h"
-#include "konva/menu_two.h"
-#include "konva/screen.h"
-#include "konva/screen_text.h"
-#include "konva/state.h"
+#include "konva/menus/conversion_table.h"
+#include "konva/menus/file_checks.h"
+#include "konva/menus/help.h"
+#include "konva/menus/menu_two.h"
+#include "konva/menus/state.h"
+#include "konva/screen/screen.h"
+#include "konva/screen/screen_text.h"
 #include "platform/ascii.h"
 #include "platform/dos.h"
 #include "platform/video.h"

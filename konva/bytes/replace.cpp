@@ -1,5 +1,5 @@
 // replace.cpp -- sequence replacement over a whole file, in read units.
-#include "konva/replace.h"
+#include "konva/bytes/replace.h"
 
 #include <algorithm>
 #include <cstring>

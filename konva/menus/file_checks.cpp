@@ -1,5 +1,5 @@
 // file_checks.cpp -- the source and target checks of both menus.
-#include "konva/file_checks.h"
+#include "konva/menus/file_checks.h"
 
 #include "platform/dos.h"
 

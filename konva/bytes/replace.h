@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "konva/byte_ops.h"
+#include "konva/bytes/byte_ops.h"
 
 namespace konva {
 

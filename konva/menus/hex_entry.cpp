@@ -1,7 +1,7 @@
 // hex_entry.cpp -- the digits of a byte, typed in hexadecimal.
-#include "konva/hex_entry.h"
+#include "konva/menus/hex_entry.h"
 
-#include "konva/screen.h"
+#include "konva/screen/screen.h"
 #include "platform/video.h"
 
 namespace konva {

@@ -6,7 +6,7 @@ converter must write.
 Every expected target is spelled out below byte by byte, worked out by hand
 from the byte rules of its converter (the comments give the steps that are
 not obvious); nothing here runs a converter.  The fixtures were then checked
-by running the real konva on each source (konva/conversion_pairs_e2e_test.cpp)
+by running the real konva on each source (konva/tests/conversion_pairs_e2e_test.cpp)
 and comparing byte for byte.
 
 Run from this directory: python3 make_fixtures.py

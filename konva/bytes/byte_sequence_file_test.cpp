@@ -1,5 +1,5 @@
 // Tests of byte-sequence files, read and saved on a temporary drive C.
-#include "konva/byte_sequence_file.h"
+#include "konva/bytes/byte_sequence_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

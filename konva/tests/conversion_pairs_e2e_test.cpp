@@ -1,6 +1,6 @@
 // Every pair of the conversion table through the real konva: keys on
 // standard input, a drive in a temporary directory, the target compared
-// byte for byte with its fixture in konva/testdata/pairs (make_fixtures.py
+// byte for byte with its fixture in konva/tests/testdata/pairs (make_fixtures.py
 // there says how each expected target was worked out).  Then the block
 // protocol through the program: constructs cut by the end of a read unit,
 // Multimate documents longer than one unit and larger than the format holds.
@@ -26,7 +26,7 @@ using test_support::TempDir;
 using test_support::write_file;
 
 std::string fixture(const std::string& name) {
-    std::string bytes = read_file(std::string(SOURCE_DIR) + "/konva/testdata/pairs/" + name);
+    std::string bytes = read_file(std::string(SOURCE_DIR) + "/konva/tests/testdata/pairs/" + name);
     EXPECT_FALSE(bytes.empty()) << "missing fixture " << name;
     return bytes;
 }

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "konva/state.h"
+#include "konva/menus/state.h"
 
 namespace konva {
 

@@ -1,7 +1,7 @@
 // screen.cpp -- KONVA's screen: cells stored straight into the video memory
 // of the current mode, the BIOS for the cursor and running text, the DOS
 // clock for pauses, and key reads that echo onto that screen.
-#include "konva/screen.h"
+#include "konva/screen/screen.h"
 
 #include "platform/dos.h"
 #include "platform/video.h"

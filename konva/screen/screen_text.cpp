@@ -1,5 +1,5 @@
 // screen_text.cpp -- multi-line screen texts from a table of lines.
-#include "konva/screen_text.h"
+#include "konva/screen/screen_text.h"
 
 namespace konva {
 
