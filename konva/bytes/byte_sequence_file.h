@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "konva/menus/state.h"
+#include "konva/line_record.h"
 
 namespace konva {
 

@@ -284,7 +284,7 @@ void run_konva() {
         dos::write_dollar_string(kOldDos);
         end_program();
     }
-    state.screen_attribute = static_cast<uint8_t>(dos::bios_read_char_attr(0) >> 8);
+    screen_state.screen_attribute = static_cast<uint8_t>(dos::bios_read_char_attr(0) >> 8);
     compose_screen_text(kBanner, std::size(kBanner), texts.banner, sizeof texts.banner);
     compose_screen_text(kMenuOne, std::size(kMenuOne), texts.menu_one, sizeof texts.menu_one);
     clear_screen();

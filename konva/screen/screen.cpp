@@ -8,6 +8,8 @@
 
 namespace konva {
 
+ScreenState screen_state;
+
 namespace {
 
 constexpr uint16_t kMemoryEnd = 2 * kCells;
@@ -34,7 +36,7 @@ void screen_write(const char* text, uint16_t start, int max_count) {
         } else {
             if (position + 1 < kMemoryEnd) {
                 memory[position] = *p;
-                memory[position + 1] = state.screen_attribute;
+                memory[position + 1] = screen_state.screen_attribute;
             }
             position += 2;
             ++p;
@@ -47,7 +49,7 @@ void clear_cells(uint16_t start, int count) {
     uint8_t* memory = video();
     for (uint32_t position = start; count > 0 && position + 1 < kMemoryEnd; position += 2) {
         memory[position] = ' ';
-        memory[position + 1] = state.screen_attribute;
+        memory[position + 1] = screen_state.screen_attribute;
         --count;
     }
 }

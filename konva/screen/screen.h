@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "konva/menus/state.h"
+#include "konva/line_record.h"
 
 namespace konva {
 
@@ -13,18 +13,26 @@ constexpr int kRows = 25;
 constexpr int kColumns = 80;
 constexpr int kCells = kRows * kColumns;
 
+struct ScreenState {
+    // The attribute every character and every blank is written in: the one
+    // under the cursor when KONVA started, so that KONVA keeps the colours
+    // of the screen it was started from.
+    uint8_t screen_attribute = 0x07;
+};
+extern ScreenState screen_state;
+
 // The byte offset of a cell in video memory.
 constexpr uint16_t cell(int row, int column) {
     return static_cast<uint16_t>(2 * (kColumns * row + column));
 }
 
-// Writes `text` from the cell at byte offset `start` in screen_attribute.  A
+// Writes `text` from the cell at byte offset `start` in the screen attribute.  A
 // carriage return moves to the start of row 1 for the first one, row 2 for
 // the second, ... whatever the start cell; the line feed after it is skipped.
 // Stops at the NUL or after `max_count` characters (each carriage return
 // counts one as well).
 void screen_write(const char* text, uint16_t start, int max_count);
-// Blanks in screen_attribute over `count` cells from byte offset `start`.
+// Blanks in the screen attribute over `count` cells from byte offset `start`.
 void clear_cells(uint16_t start, int count);
 void clear_screen();
 // BIOS cursor, display page 0.  Row 25 hides the cursor below the screen.

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "konva/menus/state.h"
 #include "platform/video.h"
 
 namespace konva {
@@ -25,11 +24,11 @@ std::string row_text(int row) {
 class Screen : public testing::Test {
   protected:
     void SetUp() override {
-        state.screen_attribute = 0x07;
+        screen_state.screen_attribute = 0x07;
         clear_screen();
-        state.screen_attribute = 0x1E;
+        screen_state.screen_attribute = 0x1E;
     }
-    void TearDown() override { state.screen_attribute = 0x07; }
+    void TearDown() override { screen_state.screen_attribute = 0x07; }
 };
 
 TEST_F(Screen, AOneLineTextIsWrittenOnlyAtItsCell) {
@@ -75,7 +74,7 @@ TEST_F(Screen, TextNeverRunsPastTheVideoMemory) {
 TEST_F(Screen, ClearCellsBlanksInTheScreenAttribute) {
     write_at(5, 0, std::string(80, 'x').c_str());
     write_at(6, 0, "yyyyyyy");
-    state.screen_attribute = 0x70;
+    screen_state.screen_attribute = 0x70;
     clear_cells(cell(5, 10), 75);  // the rest of row 5 and 5 cells of row 6
     EXPECT_EQ(row_text(5), std::string(10, 'x'));
     EXPECT_EQ(row_text(6), "     yy");
