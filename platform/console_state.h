@@ -50,14 +50,4 @@ bool poll_key(Key& key);
 // The scan code that the US keyboard gives an ASCII character (0 when none).
 uint8_t scan_code_of(uint8_t character);
 
-// ---- code page 437 (console.cpp)
-
-// The Unicode character of a code page 437 byte as a glyph (0x00-0x1F are the
-// PC's symbols, 0x7F the house).
-char32_t cp437_glyph(uint8_t byte);
-// The UTF-8 form of that glyph (1 to 3 bytes, their count returned).
-size_t cp437_glyph_utf8(uint8_t byte, char out[3]);
-// The code page 437 byte of a Unicode character; -1 when it has none.
-int cp437_from_unicode(char32_t character);
-
 }  // namespace dos::detail::console

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/code_page.h"
 #include "platform/console_state.h"
 #include "platform/dos.h"
 #include "platform/internal.h"
@@ -249,24 +250,15 @@ void decode_escape() {
 // A UTF-8 character: its code page 437 byte when there is one; dropped
 // otherwise, as are bytes that are not UTF-8.
 void decode_utf8() {
-    uint8_t lead = keyboard.input[keyboard.start];
-    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (length == 1 || lead > 0xF4) {
-        take_byte();
-        return;
-    }
+    // The rest of a character that the terminal sent in pieces is waited for
+    // as briefly as the rest of an escape sequence.
+    const size_t length = utf8_length(keyboard.input[keyboard.start]);
     while (buffered() < length && fill(keyboard.escape_delay_ms)) {
     }
-    char32_t character = lead & (0x7F >> length);
-    size_t used = 1;
-    for (; used < length && used < buffered(); ++used) {
-        uint8_t next = keyboard.input[keyboard.start + used];
-        if ((next & 0xC0) != 0x80) break;
-        character = (character << 6) | (next & 0x3F);
-    }
-    keyboard.start += used;
-    if (used < length) return;
-    int byte = cp437_from_unicode(character);
+    const Utf8Character decoded = detail::decode_utf8(keyboard.input + keyboard.start, buffered());
+    keyboard.start += decoded.used;
+    if (!decoded.valid) return;
+    int byte = cp437_from_unicode(decoded.character);
     if (byte >= 0x80) push(plain(static_cast<uint8_t>(byte)));
 }
 

@@ -152,4 +152,17 @@ TEST(KeysFromTerminal, EscFollowedByAKeyIsTwoKeys) {
     EXPECT_THAT(keys_shown(session.output), testing::ElementsAre("011B", "2D78", "1071"));
 }
 
+TEST(KeysFromTerminal, BrokenUtf8IsDroppedAndTheNextKeyKept) {
+    test_support::PtySession session =
+        test_support::start_in_pty(probe(), probe_in_terminal("keys"));
+    ASSERT_TRUE(session.wait_for("ready\r\n"));
+    // A lead byte cut off by a letter, an overlong 'A', a surrogate, a
+    // stray continuation byte.
+    session.type(
+        "\xc3"
+        "A\xc1\x81\xed\xa0\x80\x80q");
+    EXPECT_EQ(session.wait_exit(), 0);
+    EXPECT_THAT(keys_shown(session.output), testing::ElementsAre("1E41", "1071"));
+}
+
 }  // namespace

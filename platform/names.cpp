@@ -11,18 +11,13 @@
 #include <unordered_set>
 
 #include "platform/ascii.h"
-#include "platform/console_state.h"
+#include "platform/code_page.h"
 #include "platform/dos.h"
 #include "platform/fs_state.h"
 #include "platform/internal.h"
 
 namespace dos::detail::fs {
 namespace {
-
-// The code page 437 byte of a Unicode character, -1 when it has none.
-int cp437_byte(char32_t c) {
-    return console::cp437_from_unicode(c);
-}
 
 // Characters DOS takes in a name besides letters, digits and bytes of 0x80
 // and above (0xFF, a blank in code page 437, is refused).
@@ -42,29 +37,19 @@ bool utf8_to_cp437(std::string_view text, std::string& out) {
     out.clear();
     size_t i = 0;
     while (i < text.size()) {
-        uint8_t b = static_cast<uint8_t>(text[i]);
-        if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
-            ++i;
+        if (static_cast<uint8_t>(text[i]) < 0x80) {
+            out.push_back(text[i++]);
             continue;
         }
-        int length = (b >= 0xF0 && b < 0xF8) ? 4 : (b >= 0xE0) ? 3 : (b >= 0xC2) ? 2 : 0;
-        if (b >= 0xF8) length = 0;
-        char32_t c = length == 4 ? (b & 0x07) : length == 3 ? (b & 0x0F) : (b & 0x1F);
-        bool ok = length != 0 && i + length <= text.size();
-        for (int k = 1; ok && k < length; ++k) {
-            uint8_t next = static_cast<uint8_t>(text[i + k]);
-            if ((next & 0xC0) != 0x80) ok = false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        int mapped = ok ? cp437_byte(c) : -1;
+        const Utf8Character decoded =
+            decode_utf8(reinterpret_cast<const uint8_t*>(text.data()) + i, text.size() - i);
+        i += decoded.used;
+        const int mapped = decoded.valid ? cp437_from_unicode(decoded.character) : -1;
         if (mapped < 0) {
             all = false;
-            i += ok ? length : 1;
             continue;
         }
         out.push_back(static_cast<char>(mapped));
-        i += length;
     }
     return all;
 }
@@ -312,7 +297,7 @@ std::string host_name_of(const char* dos_name) {
             continue;
         }
         char utf8[3];
-        host.append(utf8, console::cp437_glyph_utf8(c, utf8));
+        host.append(utf8, cp437_glyph_utf8(c, utf8));
     }
     return host;
 }

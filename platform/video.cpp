@@ -19,6 +19,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/code_page.h"
 #include "platform/console_state.h"
 #include "platform/internal.h"
 
@@ -182,7 +183,7 @@ CellLook look_of(uint8_t attribute) {
 void draw_cell(int row, int column, uint8_t character, uint8_t attribute) {
     CellLook look = look_of(attribute);
     if (video.glyphs) {
-        wchar_t text[2] = {static_cast<wchar_t>(detail::console::cp437_glyph(character)), 0};
+        wchar_t text[2] = {static_cast<wchar_t>(detail::cp437_glyph(character)), 0};
         if (character == 0) text[0] = L' ';
         cchar_t cell;
         setcchar(&cell, text, look.attributes, look.pair, nullptr);
