@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
 
 #include "platform/fs_test_drives.h"
 #include "platform/internal.h"
+#include "tests/support/child.h"
 
 namespace {
 
@@ -168,7 +170,8 @@ TEST_F(CriticalTest, AThrowingHandlerLeavesNoHostDescriptorBehind) {
 // from the keyboard (here a pipe, in a child process).
 TEST_F(CriticalTest, WithoutAHandlerDosAsksAbortRetryFail) {
     mount('A', disk.path() + ",ro");
-    std::function<int()> create = [] { return dos::create("A:\\NEW.TXT", 0); };
+    // The child ends with the error code of the create.
+    auto create = [] { dos::terminate(-std::min(dos::create("A:\\NEW.TXT", 0), 0)); };
     struct Case {
         const char* keys;
         int exit_status;
@@ -179,17 +182,18 @@ TEST_F(CriticalTest, WithoutAHandlerDosAsksAbortRetryFail) {
         {"A", 4},                            // Abort ends the program
     };
     for (const Case& c : cases) {
-        fs_test::Run prompted = fs_test::run_with_keys(c.keys, create);
-        EXPECT_EQ(prompted.exit_status, c.exit_status) << c.keys;
+        test_support::ChildRun prompted =
+            test_support::run_in_child_keeping_environment(c.keys, create);
+        EXPECT_EQ(prompted.exit_code, c.exit_status) << c.keys;
         EXPECT_THAT(
-            prompted.screen,
+            prompted.output,
             ::testing::HasSubstr("Write protect error writing drive A\r\nAbort, Retry, Fail?"))
             << c.keys;
     }
     EXPECT_FALSE(test_support::file_exists(disk / "NEW.TXT"));
-    fs_test::Run retried = fs_test::run_with_keys("rrf", create);
-    size_t first = retried.screen.find("Abort, Retry, Fail?");
-    EXPECT_NE(retried.screen.find("Abort, Retry, Fail?", first + 1), std::string::npos);
+    test_support::ChildRun retried = test_support::run_in_child_keeping_environment("rrf", create);
+    size_t first = retried.output.find("Abort, Retry, Fail?");
+    EXPECT_NE(retried.output.find("Abort, Retry, Fail?", first + 1), std::string::npos);
 }
 
 }  // namespace

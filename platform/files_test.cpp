@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/fs_test_drives.h"
+#include "tests/support/child.h"
 
 namespace {
 
@@ -210,16 +211,16 @@ TEST_F(FilesTest, DevicesAndStandardHandles) {
 }
 
 TEST(StandardHandles, KeyboardLinesInAndLineFeedsOutAsCrLf) {
-    fs_test::Run run = fs_test::run_with_keys("ab\bc\rz", [] {
+    test_support::ChildRun run = test_support::run_in_child_keeping_environment("ab\bc\rz", [] {
         char line[16] = {};
         int32_t count = dos::read(0, line, sizeof line);
         dos::write(1, "\n[", 2);
         dos::write(1, line, count);
         dos::write(2, "]\nend\n", 6);
-        return -count;
+        dos::terminate(count);
     });
-    EXPECT_EQ(run.exit_status, 4) << "a, c, CR and LF";
-    EXPECT_EQ(run.screen, "ab\b \bc\r\n\r\n[ac\r\r\n]\r\nend\r\n");
+    EXPECT_EQ(run.exit_code, 4) << "a, c, CR and LF";
+    EXPECT_EQ(run.output, "ab\b \bc\r\n\r\n[ac\r\r\n]\r\nend\r\n");
 }
 
 class CapacityTest : public DriveTest {};

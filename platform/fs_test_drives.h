@@ -4,11 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,46 +85,6 @@ inline std::vector<std::string> names(const std::vector<Entry>& entries) {
 
 inline std::vector<std::string> search_names(const char* pattern, uint16_t mask) {
     return names(search(pattern, mask));
-}
-
-// What a child process that started the layer with `keys` as its keyboard
-// showed, and its exit status: `call`'s error code, or what it ended with.
-struct Run {
-    std::string screen;
-    int exit_status;
-};
-
-inline Run run_with_keys(const std::string& keys, const std::function<int()>& call) {
-    int in[2];
-    int out[2];
-    EXPECT_EQ(pipe(in), 0);
-    EXPECT_EQ(pipe(out), 0);
-    // The keys are in the pipe before the child starts, so that a check for
-    // a key without waiting finds them however the processes are scheduled.
-    ssize_t ignored = ::write(in[1], keys.data(), keys.size());
-    (void)ignored;
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        ::close(in[1]);
-        ::close(out[0]);
-        dos::startup();
-        int result = call();
-        dos::terminate(result < 0 ? -result : 0);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(in[1]);
-    Run run;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        run.screen.append(buffer, n);
-    ::close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
 }
 
 }  // namespace fs_test

@@ -6,10 +6,15 @@
 
 #include <string>
 
-#include "filecaddy/core/child_run.h"
+#include "tests/support/child.h"
 
 namespace filecaddy {
 namespace {
+
+using test_support::ChildRun;
+using test_support::EnvironmentList;
+using test_support::run_in_child;
+using test_support::run_in_child_in_order;
 
 using namespace std::string_literals;
 

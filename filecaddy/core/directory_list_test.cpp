@@ -5,17 +5,19 @@
 #include <cstring>
 #include <string>
 
-#include "filecaddy/core/child_run.h"
 #include "filecaddy/core/console.h"
 #include "filecaddy/core/file_table.h"
 #include "filecaddy/core/program.h"
 #include "filecaddy/core/tagging.h"
+#include "tests/support/child.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace filecaddy {
 namespace {
 
+using test_support::ChildRun;
+using test_support::run_in_child;
 using test_support::TempDir;
 using test_support::write_file;
 

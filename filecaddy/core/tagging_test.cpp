@@ -8,14 +8,16 @@
 #include <cstring>
 #include <string>
 
-#include "filecaddy/core/child_run.h"
 #include "filecaddy/core/console.h"
+#include "tests/support/child.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace filecaddy {
 namespace {
 
+using test_support::ChildRun;
+using test_support::run_in_child;
 using test_support::TempDir;
 using test_support::write_file;
 
