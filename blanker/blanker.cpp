@@ -1,13 +1,11 @@
 // blanker.cpp -- the batch echo modifier: the start-up screen, the question
 // for a batch file, and the processing of one file.
 //
-// The edited text is first written completely to a temporary file; only then
-// is the batch file replaced, so that a full disk, a file that cannot be
-// created or a batch file on another drive never costs the user the batch
-// file or its new text.
+// The edited text is written completely to a temporary file beside the
+// batch file, which then takes the batch file's place in one step: a full
+// disk or a failure half-way never costs the user the batch file, and the
+// batch file keeps its host name, its links, its mode and its attributes.
 #include "blanker/blanker.h"
-
-#include <cstring>
 
 #include "blanker/runtime.h"
 #include "platform/ascii.h"
@@ -86,73 +84,44 @@ bool exists(const std::string& name) {
     dos::terminate(kErrorExit);
 }
 
-[[noreturn]] void end_unchanged(const std::string& what, const char* temporary) {
+[[noreturn]] void end_unchanged(const std::string& what) {
     rt::close(state.batch);
-    if (state.temporary.handle >= 0) rt::close(state.temporary);
-    if (temporary != nullptr) dos::delete_file(temporary);
+    rt::abandon(state.temporary);
     end_with_error(what + " - " + state.file_name + " is unchanged");
 }
 
+// What went wrong, in words.
 std::string describe(int error) {
-    return error == rt::kDiskFull ? "Disk full" : "Error " + std::to_string(error);
+    switch (error) {
+        case rt::kDiskFull:
+            return "Disk full";
+        case dos::kAccessDenied:
+            return "Access denied";
+        case dos::kFileNotFound:
+        case dos::kPathNotFound:
+            return "File not found";
+        case dos::kTooManyOpenFiles:
+            return "Too many open files";
+        default:
+            return "Disk error";
+    }
 }
 
-// The drive (0 = A) and the directory part (with its drive and last
-// backslash) of a DOS path.
-int drive_of(const std::string& path) {
-    if (path.size() >= 2 && path[1] == ':') {
-        return dos::ascii_upper(path[0]) - 'A';
+// Begins the new text beside the batch file, before any question is asked,
+// so that a batch file that cannot be written is reported at once.  The
+// temporary name is one no file has there: ECHOTEMP.$$$, or ECHOTEMP.$$1 to
+// ECHOTEMP.$$9 when that one is taken.
+void begin_new_text() {
+    std::string temporary = kTemporaryName;
+    int result = rt::begin_replacement(state.temporary, state.file_name.c_str(), kTemporaryName);
+    for (char digit = '1'; result == -dos::kFileExists && digit <= '9'; ++digit) {
+        temporary.back() = digit;
+        result = rt::begin_replacement(state.temporary, state.file_name.c_str(), temporary.c_str());
     }
-    return dos::current_disk();
-}
-
-std::string directory_of(const std::string& path) {
-    size_t end = path.find_last_of("\\/");
-    if (end != std::string::npos) return path.substr(0, end + 1);
-    return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : std::string();
-}
-
-// A temporary name in `directory` that is not the batch file itself.  In the
-// current directory ECHOTEMP.$$$ is the name, and an old one is replaced;
-// any other name is taken only when no file has it.
-std::string temporary_name(const std::string& directory, bool may_replace) {
-    std::string name = directory + kTemporaryName;
-    if (!dos::same_file(name.c_str(), state.file_name.c_str()) && (may_replace || !exists(name))) {
-        return name;
+    if (result == -dos::kFileExists) {
+        end_unchanged("ECHOTEMP.$$$ to ECHOTEMP.$$9 are all taken");
     }
-    for (char digit = '1'; digit <= '9'; ++digit) {
-        std::string other = directory + "ECHOTEMP.$$" + digit;
-        if (!exists(other)) return other;
-    }
-    return std::string();
-}
-
-// Puts the completely written text of `temporary` under the batch file's
-// name.  The batch file is deleted only once its new text lies in the same
-// directory, ready to be renamed.
-void replace_batch_file(const std::string& temporary) {
-    const char* batch = state.file_name.c_str();
-    std::string ready = temporary;
-    if (drive_of(state.file_name) != dos::current_disk()) {
-        // Rename cannot move a file to another drive: copy the text there
-        // first, next to the batch file.
-        ready = temporary_name(directory_of(state.file_name), false);
-        int error =
-            ready.empty() ? dos::kAccessDenied : rt::copy_file(temporary.c_str(), ready.c_str());
-        if (error != 0) end_unchanged(describe(error) + " writing the new text", temporary.c_str());
-        dos::delete_file(temporary.c_str());
-    }
-    if (dos::delete_file(batch) < 0) {
-        end_unchanged("Cannot replace the batch file", ready.c_str());
-    }
-    if (dos::rename(ready.c_str(), batch) == 0) return;
-    // The batch file is gone but its new text is whole: copy it into place.
-    int error = rt::copy_file(ready.c_str(), batch);
-    if (error != 0) {
-        end_with_error(describe(error) + " - the new text of " + state.file_name + " is in " +
-                       ready);
-    }
-    dos::delete_file(ready.c_str());
+    if (result < 0) end_unchanged(describe(-result) + " writing the batch file");
 }
 
 // Asks about one echo line; the answer Y or N.
@@ -167,13 +136,10 @@ char ask_modify() {
 }
 
 void process_file() {
-    if (rt::open_input(state.batch, state.file_name.c_str()) < 0) {
-        end_with_error("Cannot open " + state.file_name);
+    if (int result = rt::open_input(state.batch, state.file_name.c_str()); result < 0) {
+        end_unchanged(describe(-result) + " reading the batch file");
     }
-    std::string temporary = temporary_name(std::string(), true);
-    if (temporary.empty() || rt::create_output(state.temporary, temporary.c_str()) < 0) {
-        end_unchanged("Cannot create " + (temporary.empty() ? kTemporaryName : temporary), nullptr);
-    }
+    begin_new_text();
     while (rt::read_line(state.batch, state.current_line)) {
         rt::print_line(state.current_line);
         bool written;
@@ -186,22 +152,16 @@ void process_file() {
             rt::print_line();
             written = rt::write(state.temporary, answer == 'Y' ? kModifiedLine : kPlainEchoLine);
         }
-        if (!written) {
-            end_unchanged(describe(state.temporary.error) + " writing " + temporary,
-                          temporary.c_str());
-        }
+        if (!written) end_unchanged(describe(state.temporary.error) + " writing the new text");
     }
-    if (state.batch.error != 0) {
-        end_unchanged("Error " + std::to_string(state.batch.error) + " reading the batch file",
-                      temporary.c_str());
-    }
+    if (state.batch.error != 0)
+        end_unchanged(describe(state.batch.error) + " reading the batch file");
     rt::close(state.batch);
-    if (!rt::close(state.temporary)) {
-        end_unchanged(describe(state.temporary.error) + " writing " + temporary, temporary.c_str());
+    rt::print_line();
+    rt::print_line();
+    if (!rt::finish(state.temporary)) {
+        end_unchanged(describe(state.temporary.error) + " writing the new text");
     }
-    rt::print_line();
-    rt::print_line();
-    replace_batch_file(temporary);
 }
 
 }  // namespace

@@ -4,9 +4,15 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -212,21 +218,135 @@ TEST(Replace, FullDiskEndsWithAMessageAndTheBatchFileUntouched) {
     auto result = run_blanker("big\r\r", drive.path() + ",size=3400");
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_THAT(result.output,
-                HasSubstr("\r\nDisk full writing ECHOTEMP.$$$ - big.bat is unchanged\r\n"));
+                HasSubstr("\r\nDisk full writing the new text - big.bat is unchanged\r\n"));
     EXPECT_THAT(result.output, Not(HasSubstr("Finished processing")));
     EXPECT_EQ(read_file(drive / "BIG.BAT"), batch);
     EXPECT_FALSE(file_exists(drive / "ECHOTEMP.$$$"));
 }
 
-TEST(Replace, AReadOnlyBatchFileIsLeftAsItWas) {
+// ---- the host file keeps what the host knew about it
+
+std::string dos_attributes(const std::string& path) {
+    char value[16] = {};
+    ssize_t length = getxattr(path.c_str(), "user.DOSATTRIB", value, sizeof value - 1);
+    return length > 0 ? std::string(value, static_cast<size_t>(length)) : "";
+}
+
+std::vector<std::string> host_names(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct HostFileCase {
+    const char* name;
+    std::string host_name;  // the batch file on the host
+    std::string link_name;  // a link to it, the name the user types through; "" for none
+    std::string typed;      // the name typed
+    mode_t mode;
+    std::string attributes;  // user.DOSATTRIB before ("" for none)
+    std::string attributes_after;
+};
+
+const HostFileCase kHostFileCases[] = {
+    {"alias_of_a_long_name", "my build script.bat", "", "MYBUIL~1.BAT", 0644, "", ""},
+    {"lower_case_name", "t.bat", "", "t", 0644, "", ""},
+    {"dot_name_with_attributes", ".hidden", "", "HIDDEN~1", 0644, "0x22", "0x22"},
+    {"hidden_without_archive_gets_archive", "H.BAT", "", "h", 0644, "0x2", "0x22"},
+    {"mode_750", "RUN.BAT", "", "run", 0750, "", ""},
+    {"through_a_link", "REAL.BAT", "LINK.BAT", "link", 0640, "0x20", "0x20"},
+};
+
+class HostFile : public testing::TestWithParam<HostFileCase> {};
+
+TEST_P(HostFile, KeepsNameLinkModeOwnerAndAttributes) {
+    const HostFileCase& c = GetParam();
     TempDir drive;
-    write_file(drive / "KEEP.BAT", "echo\r\n");
-    chmod((drive / "KEEP.BAT").c_str(), 0444);
-    auto result = run_blanker("keep\ry\r", drive.path());
+    const std::string host = drive / c.host_name;
+    write_file(host, "echo\r\ncls\r\n");
+    ASSERT_EQ(chmod(host.c_str(), c.mode), 0);
+    ASSERT_EQ(chown(host.c_str(), 4321, 8765), 0);
+    if (!c.attributes.empty()) {
+        ASSERT_EQ(
+            setxattr(host.c_str(), "user.DOSATTRIB", c.attributes.data(), c.attributes.size(), 0),
+            0);
+    }
+    if (!c.link_name.empty()) {
+        ASSERT_EQ(symlink(c.host_name.c_str(), (drive / c.link_name).c_str()), 0);
+    }
+    const std::vector<std::string> names_before = host_names(drive.path());
+
+    auto result = run_blanker(c.typed + "\ry\r", drive.path());
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(read_file(host), std::string("ECHO \0\r\ncls\r\n", 13));
+    EXPECT_EQ(host_names(drive.path()), names_before);
+    struct stat st;
+    ASSERT_EQ(stat(host.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 8765u);
+    EXPECT_EQ(dos_attributes(host), c.attributes_after);
+    if (!c.link_name.empty()) {
+        ASSERT_EQ(lstat((drive / c.link_name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostFile, testing::ValuesIn(kHostFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The temporary file is made new: a file or a link already under its name
+// is never written through, and stays as it was.
+TEST(Replace, ATemporaryNameThatIsTakenIsLeftAlone) {
+    TempDir drive, outside;
+    write_file(outside / "SECRET", "outside\r\n");
+    write_file(drive / "TEST.BAT", "echo\r\n");
+    ASSERT_EQ(symlink((outside / "SECRET").c_str(), (drive / "ECHOTEMP.$$$").c_str()), 0);
+    write_file(drive / "ECHOTEMP.$$1", "left from before\r\n");
+    auto result = run_blanker("test\ry\r", drive.path());
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(read_file(drive / "TEST.BAT"), std::string("ECHO \0\r\n", 8));
+    EXPECT_EQ(read_file(outside / "SECRET"), "outside\r\n");
+    EXPECT_EQ(read_file(drive / "ECHOTEMP.$$1"), "left from before\r\n");
+    struct stat st;
+    ASSERT_EQ(lstat((drive / "ECHOTEMP.$$$").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_FALSE(file_exists(drive / "ECHOTEMP.$$2"));
+}
+
+// A link whose file lies outside the drive is not written through.
+TEST(Replace, ALinkOutOfTheDriveIsRefused) {
+    TempDir drive, outside;
+    write_file(outside / "REAL.BAT", "echo\r\n");
+    ASSERT_EQ(symlink((outside / "REAL.BAT").c_str(), (drive / "OUT.BAT").c_str()), 0);
+    auto result = run_blanker("out\ry\r", drive.path());
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_THAT(result.output, HasSubstr("Cannot replace the batch file - keep.bat is unchanged"));
-    EXPECT_EQ(read_file(drive / "KEEP.BAT"), "echo\r\n");
-    EXPECT_FALSE(file_exists(drive / "ECHOTEMP.$$$"));
+    EXPECT_THAT(result.output,
+                HasSubstr("Access denied writing the batch file - out.bat is unchanged"));
+    EXPECT_THAT(result.output, Not(HasSubstr("Modify")));
+    EXPECT_EQ(read_file(outside / "REAL.BAT"), "echo\r\n");
+    EXPECT_EQ(host_names(outside.path()), std::vector<std::string>{"REAL.BAT"});
+    EXPECT_EQ(host_names(drive.path()), std::vector<std::string>{"OUT.BAT"});
+}
+
+// Ended by a signal half-way: the batch file is as it was, the text so far
+// lies only under the temporary name.
+TEST(Replace, EndedHalfWayTheBatchFileIsWhole) {
+    TempDir drive;
+    write_file(drive / "TEST.BAT", "cls\r\necho\r\nver\r\n");
+    test_support::PtyOptions options;
+    options.environment["DOSDRIVE_C"] = drive.path();
+    test_support::PtySession pty =
+        test_support::start_in_pty(test_support::program_path("blanker"), options);
+    ASSERT_TRUE(pty.wait_for("batch file: "));
+    pty.type("test\r");
+    ASSERT_TRUE(pty.wait_for("[y,n]: "));
+    kill(pty.pid, SIGTERM);
+    EXPECT_EQ(pty.wait_exit(), 128 + SIGTERM);
+    EXPECT_EQ(read_file(drive / "TEST.BAT"), "cls\r\necho\r\nver\r\n");
 }
 
 // In a real terminal: raw keys, the bell and the lines as a user sees them.
@@ -246,41 +366,62 @@ TEST(Terminal, ASessionInAPseudoTerminal) {
     EXPECT_EQ(read_file(drive / "TEST.BAT"), std::string("@echo off\r\nECHO \0\r\n", 19));
 }
 
-struct ReadOnlyCase {
+// A batch file that cannot be written is reported before the first
+// question, in words, and nothing on the disk changes.
+struct UnwritableCase {
     const char* name;
-    std::string keys;  // answers to "Abort, Retry, Fail?"
+    std::string drive_c_options;  // appended to drive C's setting
+    std::string drive_d_options;  // drive D is mapped when not empty
+    std::string typed;            // the name typed
+    std::string keys;             // answers to "Abort, Retry, Fail?"
     int exit_code;
     int questions;
+    std::string message;
 };
 
-const ReadOnlyCase kReadOnlyCases[] = {
-    {"fail", "F", 1, 1},
-    {"abort", "a", 4, 1},
-    {"retry_then_fail", "rf", 1, 2},
+const UnwritableCase kUnwritableCases[] = {
+    {"write_protected_fail", ",ro", "", "test", "F", 1, 1,
+     "Disk error writing the batch file - test.bat is unchanged"},
+    {"write_protected_abort", ",ro", "", "test", "a", 4, 1, ""},
+    {"write_protected_retry_then_fail", ",ro", "", "test", "rf", 1, 2,
+     "Disk error writing the batch file - test.bat is unchanged"},
+    {"other_drive_write_protected", "", ",ro", "d:test", "F", 1, 1,
+     "Disk error writing the batch file - d:test.bat is unchanged"},
+    {"read_only_batch_file", "", "", "keep", "", 1, 0,
+     "Access denied writing the batch file - keep.bat is unchanged"},
 };
 
-class ReadOnlyDrive : public testing::TestWithParam<ReadOnlyCase> {};
+class Unwritable : public testing::TestWithParam<UnwritableCase> {};
 
-TEST_P(ReadOnlyDrive, AsksAbortRetryFailAndLeavesTheBatchFile) {
-    TempDir drive;
-    write_file(drive / "TEST.BAT", "echo\r\n");
-    auto result = run_blanker("test\r" + GetParam().keys + "\r", drive.path() + ",ro");
-    EXPECT_EQ(result.exit_code, GetParam().exit_code) << result.output;
+TEST_P(Unwritable, SaidBeforeTheFirstQuestionAndNothingChanges) {
+    const UnwritableCase& c = GetParam();
+    TempDir drive_c, drive_d;
+    TempDir& home = c.drive_d_options.empty() ? drive_c : drive_d;
+    write_file(home / "TEST.BAT", "echo\r\n");
+    write_file(home / "KEEP.BAT", "echo\r\n");
+    chmod((home / "KEEP.BAT").c_str(), 0444);
+    auto result = run_blanker(c.typed + "\r" + c.keys + "y\r", drive_c.path() + c.drive_c_options,
+                              c.drive_d_options.empty() ? "" : drive_d.path() + c.drive_d_options);
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.output;
     int questions = 0;
     for (size_t at = result.output.find("Abort, Retry, Fail?"); at != std::string::npos;
          at = result.output.find("Abort, Retry, Fail?", at + 1)) {
         ++questions;
     }
-    EXPECT_EQ(questions, GetParam().questions);
-    if (GetParam().exit_code == 1) {
-        EXPECT_THAT(result.output, HasSubstr("Cannot create ECHOTEMP.$$$ - test.bat is unchanged"));
+    EXPECT_EQ(questions, c.questions) << result.output;
+    if (!c.message.empty()) {
+        EXPECT_THAT(result.output, HasSubstr("\r\n" + c.message + "\r\n"));
     }
     EXPECT_THAT(result.output, Not(HasSubstr("Modify")));
-    EXPECT_EQ(read_file(drive / "TEST.BAT"), "echo\r\n");
-    EXPECT_FALSE(file_exists(drive / "ECHOTEMP.$$$"));
+    EXPECT_THAT(result.output, Not(HasSubstr("Error ")));
+    EXPECT_EQ(read_file(home / "TEST.BAT"), "echo\r\n");
+    EXPECT_EQ(read_file(home / "KEEP.BAT"), "echo\r\n");
+    for (const TempDir* dir : {&drive_c, &drive_d}) {
+        EXPECT_FALSE(file_exists(*dir / "ECHOTEMP.$$$")) << c.name;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, ReadOnlyDrive, testing::ValuesIn(kReadOnlyCases),
+INSTANTIATE_TEST_SUITE_P(Cases, Unwritable, testing::ValuesIn(kUnwritableCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -137,10 +137,10 @@ void close(InputFile& file) {
 
 // ---------------------------------------------------------------- output
 
-int create_output(OutputFile& file, const char* name) {
+int begin_replacement(OutputFile& file, const char* name, const char* temporary_name) {
     file.length = 0;
     file.error = 0;
-    file.handle = dos::create(name, 0);
+    file.handle = dos::begin_replace(name, temporary_name);
     if (file.handle < 0) file.error = -file.handle;
     return file.handle < 0 ? file.handle : 0;
 }
@@ -170,41 +170,20 @@ bool write(OutputFile& file, std::string_view bytes) {
     return file.error == 0;
 }
 
-bool close(OutputFile& file) {
-    bool written = flush(file);
-    if (file.handle >= 0 && dos::close(file.handle) < 0 && written) {
-        file.error = dos::last_error();
-        written = false;
+bool finish(OutputFile& file) {
+    if (file.handle < 0) return false;
+    if (flush(file) && dos::commit_replace(file.handle) == 0) {
+        file.handle = -1;
+        return true;
     }
-    file.handle = -1;
-    return written;
+    if (file.error == 0) file.error = dos::last_error();
+    abandon(file);
+    return false;
 }
 
-int copy_file(const char* from, const char* to) {
-    static InputFile source;
-    static OutputFile target;
-    if (int result = open_input(source, from); result < 0) return -result;
-    if (int result = create_output(target, to); result < 0) {
-        close(source);
-        return -result;
-    }
-    // A byte-exact copy: no line or end-mark rules here.
-    bool ok = true;
-    while (ok) {
-        int32_t n = dos::read(source.handle, source.buffer, sizeof source.buffer);
-        if (n < 0) source.error = static_cast<int>(-n);
-        if (n <= 0) break;
-        ok = write(target, std::string_view(reinterpret_cast<const char*>(source.buffer),
-                                            static_cast<size_t>(n)));
-    }
-    int error = source.error != 0 ? source.error : 0;
-    close(source);
-    if (!close(target) || error != 0) {
-        if (error == 0) error = target.error;
-        dos::delete_file(to);
-        return error;
-    }
-    return 0;
+void abandon(OutputFile& file) {
+    if (file.handle >= 0) dos::abandon_replace(file.handle);
+    file.handle = -1;
 }
 
 }  // namespace blanker::runtime

@@ -49,7 +49,9 @@ bool at_end(InputFile& file);
 bool read_line(InputFile& file, std::string& line);
 void close(InputFile& file);
 
-// A file written through a buffer.  Every write is checked: a short write is
+// The new text of a file, written through a buffer into a new file beside
+// it, which takes the file's place once the text is whole: the file is
+// never missing nor half written.  Every write is checked: a short write is
 // a full disk.
 struct OutputFile {
     int handle = -1;
@@ -59,14 +61,15 @@ struct OutputFile {
 };
 constexpr int kDiskFull = 1000;
 
-int create_output(OutputFile& file, const char* name);  // 0 or -error
+// Begins the new text of the file `name`, kept as `temporary_name` beside it
+// until finish.  0 or -error (the file is then as it was).
+int begin_replacement(OutputFile& file, const char* name, const char* temporary_name);
 // Writes bytes; false once anything failed (file.error tells what).
 bool write(OutputFile& file, std::string_view bytes);
-// Writes what is buffered and closes; false when anything failed.
-bool close(OutputFile& file);
-
-// Copies a whole file; 0, or the DOS error (kDiskFull for a short write).  A
-// target that was not written completely is deleted.
-int copy_file(const char* from, const char* to);
+// Writes what is buffered and puts the new text in the file's place; false
+// when anything failed, and then the file is as it was and the new text gone.
+bool finish(OutputFile& file);
+// Gives up the new text; the file stays as it was.
+void abandon(OutputFile& file);
 
 }  // namespace blanker::runtime

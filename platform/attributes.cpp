@@ -86,6 +86,14 @@ void mark_archive(const std::string& host) {
     setxattr(host.c_str(), kAttributeName, text, static_cast<size_t>(length), 0);
 }
 
+void carry_attributes(const std::string& from, int to_fd) {
+    int stored = stored_attributes(from);
+    if (stored < 0) return;
+    char text[8];
+    int length = std::snprintf(text, sizeof text, "0x%x", (stored | kArchive) & kStoredBits);
+    fsetxattr(to_fd, kAttributeName, text, static_cast<size_t>(length), 0);
+}
+
 void pack_time(const struct timespec& when, uint16_t& time, uint16_t& date) {
     struct tm local;
     time_t seconds = when.tv_sec;

@@ -122,6 +122,22 @@ int set_attributes(const char* path, uint8_t attributes);  // 43h AL=1
 bool is_link(const char* path);
 bool same_file(const char* path_a, const char* path_b);
 
+// Beyond DOS: replacing the whole text of an existing file so that the file
+// is at every moment its old text or its new one, never missing and never
+// half written.  begin_replace makes a new file `temporary_name` (a name
+// without drive or directory) beside the host file that `path` names, links
+// followed, and returns its handle for the new text; it fails as opening
+// `path` for writing would (read-only, write protection, a link whose file
+// lies outside the drive: error 5), and with error 80 when the name is
+// taken there.  The new file is never one that existed before.
+// commit_replace puts the written file in the place of the old one, which
+// keeps its host name, links, mode, owner and DOS attributes (the archive
+// bit set); on failure the handle stays open for abandon_replace, which
+// deletes the new file.  Both close the handle when they succeed.
+int begin_replace(const char* path, const char* temporary_name);
+int commit_replace(int handle);
+int abandon_replace(int handle);
+
 // Whether a DOS name names a device (PRN, LPT1, NUL, CON, with or without ':').
 bool is_device_name(const char* name);
 

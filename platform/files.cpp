@@ -287,6 +287,19 @@ int32_t read_file(OpenFile& file, uint8_t* bytes, uint32_t count) {
 
 }  // namespace
 
+int adopt_descriptor(int fd, int drive, const std::string& host) {
+    HostFd owned(fd);
+    if (free_slot() < 0) return fail(kTooManyOpenFiles);
+    int handle = install(owned, drive, kReadWriteAccess, false, host);
+    file_of(handle)->archived = true;
+    return handle;
+}
+
+int descriptor_of(int handle) {
+    OpenFile* file = file_of(handle);
+    return file == nullptr || file->device ? -1 : file->fd.get();
+}
+
 void reset_files() {
     for (OpenFile& file : table.files)
         file = OpenFile{};

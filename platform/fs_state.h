@@ -163,9 +163,23 @@ uint8_t attributes_of(const std::string& host, const struct stat& st, std::strin
 bool store_attributes(const std::string& host, uint8_t attributes, int& error_number);
 // Sets the archive bit of a file (after a write).
 void mark_archive(const std::string& host);
+// Gives the file open at `to_fd` the DOS bits that `from` keeps, with the
+// archive bit set as a write sets it; nothing when `from` keeps none (its
+// bits then come from its mode and name, which the caller carries over).
+void carry_attributes(const std::string& from, int to_fd);
 // DOS packed time and date of a host time (local), clamped to 1980..2107.
 void pack_time(const struct timespec& when, uint16_t& time, uint16_t& date);
 uint32_t dos_size(const struct stat& st);
+
+// ---- files.cpp
+
+// Gives a host descriptor (open for reading and writing) a DOS handle, which
+// owns it from then on; its writes leave the DOS attributes alone.  The
+// handle, or -4 (recorded, the descriptor closed) when all are taken.
+int adopt_descriptor(int fd, int drive, const std::string& host);
+// The host descriptor behind a file handle; -1 for a device, a standard
+// handle or a handle that is not open.
+int descriptor_of(int handle);
 
 // ---- files.cpp, search.cpp, clock.cpp, environment.cpp
 

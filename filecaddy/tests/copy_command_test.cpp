@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -162,6 +163,35 @@ TEST_F(CopyCommand, OverwriteVerification) {
         EXPECT_EQ(read_file(b / "A.TXT"), c.old_file_after) << c.name;
         EXPECT_EQ(read_file(b / "B.TXT"), "bravo\n") << c.name;
         EXPECT_EQ(count_of(shown, "Retagging!!"), c.processed) << c.name;
+    }
+}
+
+// Copying over an existing file writes the host file that is there, under
+// its own host name, whatever DOS name reached it.
+TEST_F(CopyCommand, CopyOverAFileKeepsItsHostName) {
+    struct Case {
+        const char* host_name;  // on drive B before the copy
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"my notes.txt", "CB:\\MYNOTE~1.TXT\rY"},
+        {"a.txt", "CB:\rY"},
+        {".a.txt", "CB:\\A~1.TXT\rY"},
+    };
+    for (const Case& c : cases) {
+        TempDir b;
+        write_file(c_ / "A.TXT", "alpha\n");
+        write_file(b / c.host_name, "old\n");
+        const std::string shown = run(c.keys, {{"DOSDRIVE_B", b.path()}});
+        EXPECT_NE(shown.find("Already Exists. Copy OVER It (Y/N)? "), std::string::npos)
+            << c.host_name << "\n"
+            << shown;
+        EXPECT_EQ(read_file(b / c.host_name), "alpha\n") << c.host_name;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(b.path())) {
+            names.push_back(entry.path().filename());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{c.host_name});
     }
 }
 
