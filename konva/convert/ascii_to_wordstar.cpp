@@ -14,15 +14,11 @@ constexpr size_t kChunk = 8192;
 constexpr uint8_t kSoftReturn = 0x8D;
 constexpr uint8_t kSoftSpace = 0xA0;
 
-class AsciiToWordstar final : public BlockConverter {
+class AsciiToWordstar {
   public:
-    AsciiToWordstar() : BlockConverter(EndOfSource::kEmptyRead, true) {}
+    void reset() { step_ = Step::kText; }
 
-    void begin(OutputSink&) override { step_ = Step::kText; }
-
-    bool feed(const SourceBlock& block, OutputSink& out) override {
-        const uint8_t* in = block.data;
-        const uint8_t* end = block.data + block.size;
+    void feed(const uint8_t* in, const uint8_t* end, OutputSink& out) {
         while (in < end) {
             const uint8_t* stop = end - in > static_cast<ptrdiff_t>(kChunk) ? in + kChunk : end;
             uint8_t* o = out.reserve(static_cast<size_t>(stop - in) + 2);
@@ -66,11 +62,10 @@ class AsciiToWordstar final : public BlockConverter {
             }
             out.commit(o);
         }
-        return true;
     }
 
     // A line break at the very end of the source is a soft one.
-    void end_block(bool last, OutputSink& out) override {
+    void end_block(bool last, OutputSink& out) {
         if (!last) return;
         if (step_ == Step::kAfterReturn || step_ == Step::kLookAhead) out.put(kSoftReturn);
         if (step_ == Step::kLookAhead) out.put(after_return_);
@@ -83,12 +78,12 @@ class AsciiToWordstar final : public BlockConverter {
     uint8_t after_return_ = 0;
 };
 
-AsciiToWordstar converter;
-
 }  // namespace
 
-ConvertResult ascii_to_wordstar() {
-    return run_conversion(converter);
+ConvertResult ascii_to_wordstar(int source_handle, int target_handle,
+                                const ConvertOptions& options) {
+    return convert_by_rules<AsciiToWordstar, EndOfSource::kEmptyRead, EofMark::kAppended>(
+        source_handle, target_handle, options);
 }
 
 }  // namespace konva

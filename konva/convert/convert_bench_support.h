@@ -7,11 +7,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "konva/convert/converters.h"
-#include "konva/menus/state.h"
 #include "platform/dos.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -33,14 +31,17 @@ inline void run_through_files(benchmark::State& bench, Converter converter,
     setenv("DOSDRIVE_C", drive.path().c_str(), 1);
     dos::startup();
     test_support::write_file(drive / "SOURCE", source);
+    ConvertOptions options;
+    options.tab_width = 5;
+    options.delete_dot_commands = delete_dots;
+    options.target_name = "TARGET";
     for (auto _ : bench) {
         dos::delete_file("C:\\TARGET");
-        state.source_handle = dos::open("C:\\SOURCE", dos::kReadOnlyAccess);
-        state.target_handle = dos::create("C:\\TARGET", 0);
-        std::strcpy(state.target_name.text, "TARGET");
-        state.tab_width = 5;
-        state.delete_dot_commands = delete_dots;
-        if (converter() != ConvertResult::kDone) bench.SkipWithError("write failed");
+        const int source_handle = dos::open("C:\\SOURCE", dos::kReadOnlyAccess);
+        const int target_handle = dos::create("C:\\TARGET", 0);
+        if (converter(source_handle, target_handle, options) == ConvertResult::kWriteFailed) {
+            bench.SkipWithError("write failed");
+        }
     }
     bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * source.size()));
     unsetenv("DOSDRIVE_C");

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "konva/convert/engine.h"
-#include "konva/menus/state.h"
 #include "platform/dos.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -195,9 +194,10 @@ struct DriveRun {
 };
 
 // Writes `source` as C:\SOURCE, opens it and creates D:\TARGET as the
-// program does, and calls `convert` (a converter, or the engine with a
-// converter of the test's own).  `target_drive_options` are the options of
-// drive D (",size=8K" for a disk that fills up).
+// program does, and calls `convert` with the two handles (a converter with
+// its options, or the engine with a converter of the test's own).
+// `target_drive_options` are the options of drive D (",size=8K" for a disk
+// that fills up).
 template <class Convert>
 DriveRun run_on_drives(Convert convert, const std::string& source,
                        const std::string& target_drive_options = "") {
@@ -207,12 +207,12 @@ DriveRun run_on_drives(Convert convert, const std::string& source,
     setenv("DOSDRIVE_D", (target_drive.path() + target_drive_options).c_str(), 1);
     dos::startup();
     test_support::write_file(source_drive / "SOURCE", source);
-    state.source_handle = dos::open("C:\\SOURCE", dos::kReadOnlyAccess);
-    state.target_handle = dos::create("D:\\TARGET", 0);
-    EXPECT_GE(state.source_handle, 0);
-    EXPECT_GE(state.target_handle, 0);
-    DriveRun run{convert(), "", false};
-    run.handles_closed = dos::close(state.source_handle) < 0 && dos::close(state.target_handle) < 0;
+    const int source_handle = dos::open("C:\\SOURCE", dos::kReadOnlyAccess);
+    const int target_handle = dos::create("D:\\TARGET", 0);
+    EXPECT_GE(source_handle, 0);
+    EXPECT_GE(target_handle, 0);
+    DriveRun run{convert(source_handle, target_handle), "", false};
+    run.handles_closed = dos::close(source_handle) < 0 && dos::close(target_handle) < 0;
     run.target = test_support::read_file(target_drive / "TARGET");
     unsetenv("DOSDRIVE_C");
     unsetenv("DOSDRIVE_D");

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "konva/convert/convert_test_support.h"
-#include "konva/menus/state.h"
 #include "tests/support/process.h"
 
 namespace konva {
@@ -29,8 +28,13 @@ using Outcome = konva::testing::DriveRun;
 // as the question sets it.
 Outcome convert(Converter converter, const std::string& source, bool delete_dots = false,
                 const std::string& target_drive_options = "") {
-    state.delete_dot_commands = delete_dots;
-    return konva::testing::run_on_drives(converter, source, target_drive_options);
+    ConvertOptions options;
+    options.delete_dot_commands = delete_dots;
+    return konva::testing::run_on_drives(
+        [&](int source_handle, int target_handle) {
+            return converter(source_handle, target_handle, options);
+        },
+        source, target_drive_options);
 }
 
 // ---- the rules over a whole text: the readable forms the converters are
@@ -212,9 +216,9 @@ TEST_P(ConverterExamples, GiveTheirTargetByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(ByteRules, ConverterExamples, ::testing::ValuesIn(kExamples));
 
-TEST(WordstarToAsciiOption, IsClearedWhenTheConversionEnds) {
-    convert(wordstar_to_ascii, ".op\r\n", true);
-    EXPECT_FALSE(state.delete_dot_commands);
+TEST(WordstarToAsciiOption, IsTakenFromEachConversionsOptions) {
+    EXPECT_EQ(convert(wordstar_to_ascii, ".op\r\nx", true).target, "x\x1A");
+    EXPECT_EQ(convert(wordstar_to_ascii, ".op\r\nx", false).target, ".op\r\nx\x1A");
 }
 
 TEST(WordstarToAsciiOption, EveryConversionStartsAfresh) {

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "konva/menus/state.h"
 #include "platform/dos.h"
 
 namespace konva {
@@ -58,23 +57,24 @@ namespace {
 
 OutputSink sink;
 
-ConvertResult close_both(ConvertResult result) {
-    dos::close(state.source_handle);
-    dos::close(state.target_handle);
-    return result;
-}
-
 }  // namespace
 
-ConvertResult run_conversion(BlockConverter& converter) {
-    sink.start(state.target_handle);
-    converter.begin(sink);
-    if (!sink.flush()) return close_both(ConvertResult::kWriteFailed);
+ConvertResult run_conversion(BlockConverter& converter, int source_handle, int target_handle,
+                             const ConvertOptions& options) {
+    auto close = [&](ConvertResult result) {
+        dos::close(source_handle);
+        dos::close(target_handle);
+        return result;
+    };
+    sink.start(target_handle);
+    converter.begin(options, source_handle, sink);
+    if (!sink.flush()) return close(ConvertResult::kWriteFailed);
+    bool target_full = false;
     for (int index = 0;; ++index) {
         uint32_t asked = converter.read_size(index);
         if (asked > kReadUnitBytes) asked = kReadUnitBytes;
         std::memset(blocks.input, 0, sizeof blocks.input);
-        int32_t got = dos::read(state.source_handle, blocks.input, asked);
+        int32_t got = dos::read(source_handle, blocks.input, asked);
         if (got < 0) got = 0;  // a failed read is the end of the source
         const void* nul = std::memchr(blocks.input, 0, static_cast<size_t>(got));
         SourceBlock block{
@@ -84,15 +84,17 @@ ConvertResult run_conversion(BlockConverter& converter) {
             static_cast<uint32_t>(got), index,
             converter.end_rule == EndOfSource::kShortRead ? static_cast<uint32_t>(got) < asked
                                                           : got == 0};
-        if (!converter.feed(block, sink)) block.last = true;
+        const Feed said = converter.feed(block, sink);
+        if (said != Feed::kGoOn) block.last = true;
+        if (said == Feed::kTargetFull) target_full = true;
         converter.end_block(block.last, sink);
-        if (block.last && converter.append_eof_mark) sink.put(0x1A);
-        if (!sink.flush()) return close_both(ConvertResult::kWriteFailed);
+        if (block.last && converter.eof_mark == EofMark::kAppended) sink.put(0x1A);
+        if (!sink.flush()) return close(ConvertResult::kWriteFailed);
         if (block.last) break;
     }
     converter.finish(sink);
-    if (!sink.flush()) return close_both(ConvertResult::kWriteFailed);
-    return close_both(ConvertResult::kDone);
+    if (!sink.flush()) return close(ConvertResult::kWriteFailed);
+    return close(target_full ? ConvertResult::kTargetFull : ConvertResult::kDone);
 }
 
 }  // namespace konva

@@ -7,10 +7,15 @@
 // small resumable state machine: everything it needs to continue a construct
 // cut by the end of a block lives in its own members, so the target is the
 // same as for one unbroken source.  Both handles are closed on every way out.
+//
+// A conversion is given its two open files and its options and knows nothing
+// of the program around it: the menu, or any other caller, decides what to
+// show for the result.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace konva {
 
@@ -22,13 +27,36 @@ constexpr size_t kInputBlockBytes = 20000;
 // as it is.
 constexpr size_t kOutputBlockBytes = 8 * kInputBlockBytes + 32768;
 
-enum class ConvertResult { kDone, kWriteFailed };
+// What a conversion is told besides its two files: the answers to the
+// questions asked before it, and the name the target was given.
+struct ConvertOptions {
+    // wordstar_to_xywrite: the columns of a tab stop, 0 to 9 (with 0 a run of
+    // blanks stays as it is).
+    uint8_t tab_width = 5;
+    // wordstar_to_ascii: dot-command lines are left out.
+    bool delete_dot_commands = false;
+    // The Multimate writers: the target name as typed, the document name
+    // being its part before the first '.'.
+    const char* target_name = "";
+};
+
+enum class ConvertResult {
+    kDone,
+    // Done, but the target format holds no more (a Multimate document of
+    // 48 pages or 128 data blocks): the rest of the source was left out.
+    // The target is a complete document of what was converted.
+    kTargetFull,
+    kWriteFailed,  // a DOS write wrote fewer bytes than asked
+};
 
 // How a converter recognises the end of the source.
 enum class EndOfSource {
     kShortRead,  // a read of fewer bytes than asked is the last block
     kEmptyRead,  // the conversion ends when a read gives no bytes
 };
+
+// Whether a single 0x1A follows the output of the last block.
+enum class EofMark : bool { kNone, kAppended };
 
 // The block buffers, shared by the converters and the byte operations.
 struct BlockBuffers {
@@ -96,23 +124,29 @@ struct SourceBlock {
     bool last;            // the end rule makes this the last block
 };
 
+// What a converter says after a block.
+enum class Feed : uint8_t {
+    kGoOn,
+    kSourceEnds,  // an end-of-file byte of the format: nothing after it is read
+    kTargetFull,  // the target holds no more: nothing more is read
+};
+
 class BlockConverter {
   public:
-    BlockConverter(EndOfSource end_rule, bool append_eof_mark)
-        : end_rule(end_rule), append_eof_mark(append_eof_mark) {}
+    BlockConverter(EndOfSource end_rule, EofMark eof_mark)
+        : end_rule(end_rule), eof_mark(eof_mark) {}
     virtual ~BlockConverter() = default;
 
     // Sets the initial state of a conversion; may write a header to `out`
-    // or seek the source before its first read.
-    virtual void begin(OutputSink& out) = 0;
+    // or move `source_handle` on before the first read.
+    virtual void begin(const ConvertOptions& options, int source_handle, OutputSink& out) = 0;
     // The byte count the read of block `index` asks for.
     virtual uint32_t read_size(int index) {
         (void)index;
         return kReadUnitBytes;
     }
-    // Converts one block.  Returns false when the source ends inside it (an
-    // end-of-file byte of the format): nothing after it is read.
-    virtual bool feed(const SourceBlock& block, OutputSink& out) = 0;
+    // Converts one block.
+    virtual Feed feed(const SourceBlock& block, OutputSink& out) = 0;
     // After every block's bytes, before the block is written out (a format
     // with pages of its own may close one here).  `last` is true for the
     // final block of the source.
@@ -125,12 +159,69 @@ class BlockConverter {
     virtual void finish(OutputSink& out) { (void)out; }
 
     const EndOfSource end_rule;
-    const bool append_eof_mark;  // a single 0x1A after the last block's output
+    const EofMark eof_mark;
 };
 
-// Runs `converter` from state.source_handle to state.target_handle, both
-// open; closes both before returning.  kWriteFailed when a DOS write wrote
-// fewer bytes than asked.
-ConvertResult run_conversion(BlockConverter& converter);
+// Runs `converter` from `source_handle` to `target_handle`, both open, and
+// closes both before returning.
+ConvertResult run_conversion(BlockConverter& converter, int source_handle, int target_handle,
+                             const ConvertOptions& options);
+
+// A converter made of byte rules.  `Rules` has
+//   feed(const uint8_t* p, const uint8_t* end, OutputSink& out), which gives
+//       nothing, or false once the source's end-of-file byte is met, or a Feed;
+//   begin(options, source_handle, out), or reset() when it needs nothing
+//       of the conversion to start;
+// and may have read_size, end_block and finish as BlockConverter has them.
+template <class Rules, EndOfSource End, EofMark Mark>
+class RulesConverter final : public BlockConverter {
+  public:
+    RulesConverter() : BlockConverter(End, Mark) {}
+
+    void begin(const ConvertOptions& options, int source_handle, OutputSink& out) override {
+        if constexpr (requires { rules_.begin(options, source_handle, out); }) {
+            rules_.begin(options, source_handle, out);
+        } else {
+            rules_.reset();
+        }
+    }
+    uint32_t read_size(int index) override {
+        if constexpr (requires { rules_.read_size(index); }) {
+            return rules_.read_size(index);
+        } else {
+            return kReadUnitBytes;
+        }
+    }
+    Feed feed(const SourceBlock& block, OutputSink& out) override {
+        const uint8_t* end = block.data + block.size;
+        using Said = decltype(rules_.feed(block.data, end, out));
+        if constexpr (std::is_same_v<Said, Feed>) {
+            return rules_.feed(block.data, end, out);
+        } else if constexpr (std::is_same_v<Said, bool>) {
+            return rules_.feed(block.data, end, out) ? Feed::kGoOn : Feed::kSourceEnds;
+        } else {
+            rules_.feed(block.data, end, out);
+            return Feed::kGoOn;
+        }
+    }
+    void end_block(bool last, OutputSink& out) override {
+        if constexpr (requires { rules_.end_block(last, out); }) rules_.end_block(last, out);
+    }
+    void finish(OutputSink& out) override {
+        if constexpr (requires { rules_.finish(out); }) rules_.finish(out);
+    }
+
+  private:
+    Rules rules_;
+};
+
+// The conversion by `Rules`, with one converter for the whole run: what the
+// entry points of converters.h call.
+template <class Rules, EndOfSource End, EofMark Mark>
+ConvertResult convert_by_rules(int source_handle, int target_handle,
+                               const ConvertOptions& options) {
+    static RulesConverter<Rules, End, Mark> converter;
+    return run_conversion(converter, source_handle, target_handle, options);
+}
 
 }  // namespace konva

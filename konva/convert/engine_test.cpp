@@ -18,9 +18,9 @@ namespace {
 class Recorder final : public BlockConverter {
   public:
     Recorder(EndOfSource rule, bool mark, int copies = 1)
-        : BlockConverter(rule, mark), copies_(copies) {}
+        : BlockConverter(rule, mark ? EofMark::kAppended : EofMark::kNone), copies_(copies) {}
 
-    void begin(OutputSink& out) override {
+    void begin(const ConvertOptions&, int, OutputSink& out) override {
         events.push_back("begin");
         for (char c : header)
             out.put(static_cast<uint8_t>(c));
@@ -28,15 +28,16 @@ class Recorder final : public BlockConverter {
     uint32_t read_size(int index) override {
         return index == 0 && first_read != 0 ? first_read : kReadUnitBytes;
     }
-    bool feed(const SourceBlock& block, OutputSink& out) override {
+    Feed feed(const SourceBlock& block, OutputSink& out) override {
         events.push_back("feed " + std::to_string(block.index) + ": " + std::to_string(block.size) +
                          "/" + std::to_string(block.bytes_read) + (block.last ? " last" : ""));
         for (size_t i = 0; i < block.size; ++i) {
-            if (block.data[i] == stop_byte) return false;
+            if (block.data[i] == stop_byte) return Feed::kSourceEnds;
+            if (block.data[i] == full_byte) return Feed::kTargetFull;
             for (int c = 0; c < copies_; ++c)
                 out.put(block.data[i]);
         }
-        return true;
+        return Feed::kGoOn;
     }
     void end_block(bool last, OutputSink&) override { events.push_back(last ? "end last" : "end"); }
     void finish(OutputSink& out) override {
@@ -52,6 +53,7 @@ class Recorder final : public BlockConverter {
     std::string front;
     uint32_t first_read = 0;
     int stop_byte = -1;
+    int full_byte = -1;
 
   private:
     int copies_;
@@ -61,8 +63,11 @@ using Finished = konva::testing::DriveRun;
 
 Finished run(BlockConverter& converter, const std::string& source,
              const std::string& target_options = "") {
-    return konva::testing::run_on_drives([&] { return run_conversion(converter); }, source,
-                                         target_options);
+    return konva::testing::run_on_drives(
+        [&](int source_handle, int target_handle) {
+            return run_conversion(converter, source_handle, target_handle, ConvertOptions{});
+        },
+        source, target_options);
 }
 
 using Events = std::vector<std::string>;
@@ -107,6 +112,18 @@ TEST(BlockProtocol, AnEndOfFileByteStopsTheReading) {
     Finished r = run(converter, "text\x1Aignored" + std::string(30000, 'i'));
     EXPECT_EQ(converter.events, (Events{"begin", "feed 0: 19999/19999", "end last", "finish"}));
     EXPECT_EQ(r.target, "text\x1A");
+    EXPECT_EQ(r.result, ConvertResult::kDone);
+}
+
+TEST(BlockProtocol, AFullTargetStopsTheReadingAndIsWhatTheConversionReports) {
+    Recorder converter(EndOfSource::kEmptyRead, false);
+    converter.full_byte = '#';
+    converter.front = "F";
+    Finished r = run(converter, "text#left out" + std::string(30000, 'o'));
+    EXPECT_EQ(converter.events, (Events{"begin", "feed 0: 19999/19999", "end last", "finish"}));
+    EXPECT_EQ(r.result, ConvertResult::kTargetFull);
+    EXPECT_EQ(r.target, "Fext!") << "the tables at the front are still written";
+    EXPECT_TRUE(r.handles_closed);
 }
 
 TEST(OutputSink, WritesOutEarlyRatherThanOverrun) {

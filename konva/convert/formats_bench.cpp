@@ -155,18 +155,16 @@ const std::string& source_of(Kind kind) {
 
 // The floor under every converter: the engine reading and writing the same
 // bytes with no rule at all.
-class CopyConverter final : public BlockConverter {
-  public:
-    CopyConverter() : BlockConverter(EndOfSource::kEmptyRead, false) {}
-    void begin(OutputSink&) override {}
-    bool feed(const SourceBlock& block, OutputSink& out) override {
-        out.put(block.data, block.size);
-        return true;
+struct Copy {
+    void reset() {}
+    void feed(const uint8_t* p, const uint8_t* end, OutputSink& out) {
+        out.put(p, static_cast<size_t>(end - p));
     }
 };
-ConvertResult copy_through_engine() {
-    static CopyConverter converter;
-    return run_conversion(converter);
+ConvertResult copy_through_engine(int source_handle, int target_handle,
+                                  const ConvertOptions& options) {
+    return convert_by_rules<Copy, EndOfSource::kEmptyRead, EofMark::kNone>(source_handle,
+                                                                           target_handle, options);
 }
 
 struct Named {

@@ -6,8 +6,6 @@
 #include "konva/convert/multimate_rules.h"
 #include "konva/convert/ws2000_reader_rules.h"
 #include "konva/convert/ws2000_source.h"
-#include "konva/menus/state.h"
-#include "konva/screen/screen.h"
 
 namespace konva {
 
@@ -18,67 +16,58 @@ constexpr uint32_t kFirstWs2000UnitBytes = 1280;
 
 enum class Source { kWordStar, kAscii, kWs2000 };
 
-template <class Rules, Source From>
-class MultimateWriter final : public BlockConverter {
+// The document and the text rules that fill it.  Every read unit of the
+// source ends a page; once the document is full nothing more is read.
+template <class TextRules, Source From>
+class Writer {
   public:
-    MultimateWriter() : BlockConverter(EndOfSource::kEmptyRead, false) {}
-
-    void begin(OutputSink& out) override {
+    void begin(const ConvertOptions& options, int source_handle, OutputSink& out) {
         rules_.reset();
-        document_.start(state.target_name.text,
+        document_.start(options.target_name,
                         From == Source::kWs2000 ? multimate::kWs2000BlocksPerPage
                                                 : multimate::kTextBlocksPerPage,
                         out);
-        if (From == Source::kWs2000) ws2000::skip_header(state.source_handle);
+        if (From == Source::kWs2000) ws2000::skip_header(source_handle);
     }
-    uint32_t read_size(int index) override {
+    uint32_t read_size(int index) const {
         return From == Source::kWs2000 && index == 0 ? kFirstWs2000UnitBytes : kReadUnitBytes;
     }
-    // Once the document is full nothing more of the source is read.
-    bool feed(const SourceBlock& block, OutputSink&) override {
-        rules_.feed(block.data, block.data + block.size, document_);
-        return !document_.full();
+    Feed feed(const uint8_t* p, const uint8_t* end, OutputSink&) {
+        rules_.feed(p, end, document_);
+        return document_.full() ? Feed::kTargetFull : Feed::kGoOn;
     }
-    // Every read unit ends a page.
-    void end_block(bool, OutputSink&) override { document_.end_read_unit(); }
-    void finish(OutputSink&) override { document_.finish(); }
-
-    bool text_left_out() const { return document_.full(); }
+    void end_block(bool, OutputSink&) { document_.end_read_unit(); }
+    void finish(OutputSink&) { document_.finish(); }
 
   private:
-    Rules rules_;
+    TextRules rules_;
     multimate::Document<OutputSink> document_;
 };
 
-MultimateWriter<multimate::WordStarToMultimate, Source::kWordStar> wordstar_to_multimate_converter;
-MultimateWriter<multimate::AsciiToMultimate, Source::kAscii> ascii_to_multimate_converter;
-MultimateWriter<ws2000::ToMultimate, Source::kWs2000> ws2000_to_multimate_converter;
-
-// Row 24 is free while the closing question is asked on row 23.
-constexpr int kNoticeRow = 24;
-
-template <class Writer>
-ConvertResult run_multimate(Writer& writer) {
-    ConvertResult result = run_conversion(writer);
-    if (result == ConvertResult::kDone && writer.text_left_out()) {
-        write_at(kNoticeRow, 0,
-                 "Multimate document full (48 pages, 128 blocks): the rest was not converted.");
-    }
-    return result;
+template <class TextRules, Source From>
+ConvertResult write_document(int source_handle, int target_handle, const ConvertOptions& options) {
+    return convert_by_rules<Writer<TextRules, From>, EndOfSource::kEmptyRead, EofMark::kNone>(
+        source_handle, target_handle, options);
 }
 
 }  // namespace
 
-ConvertResult wordstar_to_multimate() {
-    return run_multimate(wordstar_to_multimate_converter);
+ConvertResult wordstar_to_multimate(int source_handle, int target_handle,
+                                    const ConvertOptions& options) {
+    return write_document<multimate::WordStarToMultimate, Source::kWordStar>(
+        source_handle, target_handle, options);
 }
 
-ConvertResult ascii_to_multimate() {
-    return run_multimate(ascii_to_multimate_converter);
+ConvertResult ascii_to_multimate(int source_handle, int target_handle,
+                                 const ConvertOptions& options) {
+    return write_document<multimate::AsciiToMultimate, Source::kAscii>(source_handle, target_handle,
+                                                                       options);
 }
 
-ConvertResult ws2000_to_multimate() {
-    return run_multimate(ws2000_to_multimate_converter);
+ConvertResult ws2000_to_multimate(int source_handle, int target_handle,
+                                  const ConvertOptions& options) {
+    return write_document<ws2000::ToMultimate, Source::kWs2000>(source_handle, target_handle,
+                                                                options);
 }
 
 }  // namespace konva

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "konva/convert/convert_test_support.h"
+#include "konva/convert/converters.h"
 #include "konva/convert/multimate_layout.h"
 #include "konva/convert/multimate_rules.h"
 #include "konva/convert/ws2000_reader_rules.h"
@@ -392,6 +393,42 @@ TEST(MultimateLayout, ExactlyFullIsNotReportedAsCut) {
                                            1u << 20, 1u << 20);
     EXPECT_TRUE(doc.full);
     EXPECT_EQ(doc.file.size(), static_cast<size_t>(kLastBlock) * kBlock);
+}
+
+// ---------------------------------------------------------------- the converters
+
+// Through files, each writer says whether the document held the whole
+// source: the caller shows the notice, the target stays a whole document.
+TEST(MultimateWriters, ReportADocumentTooSmallForTheSource) {
+    struct Writer {
+        const char* name;
+        Converter converter;
+        std::string header;  // what comes before the text
+    };
+    const Writer writers[] = {
+        {"wordstar", wordstar_to_multimate, ""},
+        {"ascii", ascii_to_multimate, ""},
+        {"ws2000", ws2000_to_multimate,
+         std::string(ws2000::kHeader.begin(), ws2000::kHeader.end())},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        for (size_t text_bytes : {size_t{100}, size_t{100000}}) {
+            ConvertOptions options;
+            options.target_name = "REPORT.DOC";
+            konva::testing::DriveRun run = konva::testing::run_on_drives(
+                [&](int source_handle, int target_handle) {
+                    return w.converter(source_handle, target_handle, options);
+                },
+                w.header + std::string(text_bytes, 'x'));
+            const bool fits = text_bytes == 100;
+            EXPECT_EQ(run.result, fits ? ConvertResult::kDone : ConvertResult::kTargetFull);
+            EXPECT_TRUE(run.handles_closed);
+            EXPECT_EQ(run.target.substr(0, 20), "REPORT              ");
+            EXPECT_EQ(run.target.size(), (fits ? 3u : kLastBlock) * kBlock);
+            EXPECT_EQ(page_table(run.target).size(), static_cast<size_t>(byte_at(run.target, 508)));
+        }
+    }
 }
 
 }  // namespace

@@ -10,16 +10,12 @@ namespace {
 
 constexpr size_t kChunk = 8192;
 
-class ReduceSpaces final : public BlockConverter {
+class ReduceSpaces {
   public:
-    ReduceSpaces() : BlockConverter(EndOfSource::kEmptyRead, false) {}
+    void reset() { in_run_ = false; }
 
-    void begin(OutputSink&) override { in_run_ = false; }
-
-    bool feed(const SourceBlock& block, OutputSink& out) override {
+    void feed(const uint8_t* in, const uint8_t* end, OutputSink& out) {
         bool in_run = in_run_;
-        const uint8_t* in = block.data;
-        const uint8_t* end = block.data + block.size;
         while (in < end) {
             const uint8_t* stop = end - in > static_cast<ptrdiff_t>(kChunk) ? in + kChunk : end;
             uint8_t* o = out.reserve(static_cast<size_t>(stop - in));
@@ -35,19 +31,17 @@ class ReduceSpaces final : public BlockConverter {
             out.commit(o);
         }
         in_run_ = in_run;
-        return true;
     }
 
   private:
     bool in_run_ = false;  // the blank before was written; more are dropped
 };
 
-ReduceSpaces converter;
-
 }  // namespace
 
-ConvertResult reduce_spaces() {
-    return run_conversion(converter);
+ConvertResult reduce_spaces(int source_handle, int target_handle, const ConvertOptions& options) {
+    return convert_by_rules<ReduceSpaces, EndOfSource::kEmptyRead, EofMark::kNone>(
+        source_handle, target_handle, options);
 }
 
 }  // namespace konva

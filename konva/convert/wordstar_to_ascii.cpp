@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "konva/convert/converters.h"
-#include "konva/menus/state.h"
 
 namespace konva {
 
@@ -52,26 +51,20 @@ uint8_t* copy_text_run(const uint8_t*& in, const uint8_t* stop, uint8_t* o) {
 }
 constexpr size_t kMostPerByte = 8;  // a tab at a column of 8
 
-class WordstarToAscii final : public BlockConverter {
+class WordstarToAscii {
   public:
-    WordstarToAscii() : BlockConverter(EndOfSource::kShortRead, true) {}
-
-    void begin(OutputSink&) override {
-        column_ = 0;
-        line_start_ = false;
-        skipping_dot_line_ = false;
-        delete_dots_ = state.delete_dot_commands;
+    void begin(const ConvertOptions& options, int, OutputSink&) {
+        *this = WordstarToAscii{};
+        delete_dots_ = options.delete_dot_commands;
     }
 
-    bool feed(const SourceBlock& block, OutputSink& out) override {
+    void feed(const uint8_t* in, const uint8_t* end, OutputSink& out) {
         // The state is kept in locals while a stretch is converted: stores
         // through the output pointer could otherwise alias the members.
         unsigned column = column_;
         bool line_start = line_start_;
         bool skipping = skipping_dot_line_;
         const bool delete_dots = delete_dots_;
-        const uint8_t* in = block.data;
-        const uint8_t* end = block.data + block.size;
         while (in < end) {
             const uint8_t* stop = end - in > static_cast<ptrdiff_t>(kChunk) ? in + kChunk : end;
             uint8_t* o = out.reserve(static_cast<size_t>(stop - in) * kMostPerByte);
@@ -129,7 +122,6 @@ class WordstarToAscii final : public BlockConverter {
         column_ = column;
         line_start_ = line_start;
         skipping_dot_line_ = skipping;
-        return true;
     }
 
   private:
@@ -139,14 +131,12 @@ class WordstarToAscii final : public BlockConverter {
     bool delete_dots_ = false;
 };
 
-WordstarToAscii converter;
-
 }  // namespace
 
-ConvertResult wordstar_to_ascii() {
-    ConvertResult result = run_conversion(converter);
-    state.delete_dot_commands = false;
-    return result;
+ConvertResult wordstar_to_ascii(int source_handle, int target_handle,
+                                const ConvertOptions& options) {
+    return convert_by_rules<WordstarToAscii, EndOfSource::kShortRead, EofMark::kAppended>(
+        source_handle, target_handle, options);
 }
 
 }  // namespace konva

@@ -12,16 +12,12 @@ namespace {
 constexpr size_t kChunk = 4096;
 constexpr size_t kMostPerByte = 8;  // a tab
 
-class WordstarToSidekick final : public BlockConverter {
+class WordstarToSidekick {
   public:
-    WordstarToSidekick() : BlockConverter(EndOfSource::kShortRead, true) {}
+    void reset() { column_ = 1; }
 
-    void begin(OutputSink&) override { column_ = 1; }
-
-    bool feed(const SourceBlock& block, OutputSink& out) override {
+    void feed(const uint8_t* in, const uint8_t* end, OutputSink& out) {
         unsigned column = column_;  // a local: output stores may alias members
-        const uint8_t* in = block.data;
-        const uint8_t* end = block.data + block.size;
         while (in < end) {
             const uint8_t* stop = end - in > static_cast<ptrdiff_t>(kChunk) ? in + kChunk : end;
             uint8_t* o = out.reserve(static_cast<size_t>(stop - in) * kMostPerByte);
@@ -48,19 +44,18 @@ class WordstarToSidekick final : public BlockConverter {
             out.commit(o);
         }
         column_ = column;
-        return true;
     }
 
   private:
     unsigned column_ = 1;  // counted from 1 at the start of every line
 };
 
-WordstarToSidekick converter;
-
 }  // namespace
 
-ConvertResult wordstar_to_sidekick() {
-    return run_conversion(converter);
+ConvertResult wordstar_to_sidekick(int source_handle, int target_handle,
+                                   const ConvertOptions& options) {
+    return convert_by_rules<WordstarToSidekick, EndOfSource::kShortRead, EofMark::kAppended>(
+        source_handle, target_handle, options);
 }
 
 }  // namespace konva

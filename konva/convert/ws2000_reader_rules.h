@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "konva/convert/engine.h"
 #include "konva/convert/ws2000_format.h"
+#include "konva/convert/ws2000_source.h"
 #include "konva/convert/xywrite_rules.h"
 #include "konva/convert/xywrite_scan.h"
 
@@ -130,6 +132,14 @@ class Reader {
     void reset(bool find_text_start = false) {
         *this = Reader{};
         looking_for_start_ = find_text_start;
+    }
+    // The ASCII reader finds the start of the text in the first block; the
+    // others pass over the header before the first read.
+    template <class Out>
+    void begin(const ConvertOptions&, int source_handle, Out&) {
+        constexpr bool kFindsStart = Target == ReadTarget::kAscii;
+        reset(kFindsStart);
+        if (!kFindsStart) skip_header(source_handle);
     }
 
     // The state is worked on in a local copy, kept in registers.

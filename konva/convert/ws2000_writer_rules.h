@@ -1,11 +1,12 @@
 // ws2000_writer_rules.h -- the text rules of the two WordStar 2000 writers,
-// resumable state machines fed one block at a time (the header is written
-// before the first block, see ws2000_writer.cpp).
+// resumable state machines fed one block at a time, each writing its
+// document header before the first block.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "konva/convert/engine.h"
 #include "konva/convert/ws2000_format.h"
 #include "konva/convert/xywrite_scan.h"
 
@@ -42,6 +43,12 @@ constexpr uint8_t code_of_control(uint8_t c) {
 class AsciiToWs2000 {
   public:
     void reset() { *this = AsciiToWs2000{}; }
+    // The short header goes out before the text.
+    template <class Out>
+    void begin(const ConvertOptions&, int, Out& out) {
+        reset();
+        out.put(kHeader.data(), kShortHeaderBytes);
+    }
 
     template <class Out>
     void feed(const uint8_t* p, const uint8_t* end, Out& out);
@@ -92,6 +99,12 @@ class WordStarToWs2000 {
     static constexpr int kDeepestLevel = kHorizontalSpaceEntries - 1;
 
     void reset() { *this = WordStarToWs2000{}; }
+    // The whole header goes out before the text.
+    template <class Out>
+    void begin(const ConvertOptions&, int, Out& out) {
+        reset();
+        out.put(kHeader.data(), kHeaderBytes);
+    }
 
     // The state is worked on in a local copy, kept in registers.
     template <class Out>

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "konva/convert/engine.h"
 #include "konva/convert/xywrite_scan.h"
 
 namespace konva::xywrite {
@@ -79,6 +80,10 @@ class WordStarToXywrite {
     void reset(uint8_t tab_width) {
         *this = WordStarToXywrite{};
         tab_width_ = tab_width;
+    }
+    template <class Out>
+    void begin(const ConvertOptions& options, int, Out&) {
+        reset(options.tab_width);
     }
 
     // The state is worked on in a local copy, which the compiler can keep

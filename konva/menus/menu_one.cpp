@@ -32,6 +32,11 @@ const char kTargetExists[] = "KONVA aborted. Target file already exists.";
 const char kCannotOpen[] = "KONVA aborted. Cannot open source file for reading.";
 const char kCannotCreate[] = "KONVA aborted. Cannot create target file.";
 const char kCannotWrite[] = "KONVA aborted. Cannot write to target file. Disk possibly full.";
+// The only target that can fill up is a Multimate document.
+const char kDocumentFull[] =
+    "Multimate document full (48 pages, 128 blocks): the rest was not converted.";
+// Row 24 is free while the closing question is asked on row 23.
+constexpr int kNoticeRow = 24;
 
 const char kRule[] =
     "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
@@ -249,9 +254,22 @@ Step file_names() {
     tty_write(state.source_name.text);
     tty_write(" . . . to . . . ");
     tty_write(state.target_name.text);
-    ConvertResult result = choice.conversion->converter();
+    const ConvertOptions options{state.tab_width, state.delete_dot_commands,
+                                 state.target_name.text};
+    const ConvertResult result =
+        choice.conversion->converter(state.source_handle, state.target_handle, options);
     state.source_handle = state.target_handle = -1;
-    return result == ConvertResult::kWriteFailed ? Step::kWriteFailure : Step::kAnother;
+    state.delete_dot_commands = false;  // the answer holds for one conversion
+    switch (result) {
+        case ConvertResult::kWriteFailed:
+            return Step::kWriteFailure;
+        case ConvertResult::kTargetFull:
+            write_at(kNoticeRow, 0, kDocumentFull);
+            break;
+        case ConvertResult::kDone:
+            break;
+    }
+    return Step::kAnother;
 }
 
 [[noreturn]] void end_program() {

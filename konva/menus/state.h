@@ -25,7 +25,7 @@ enum class Format : char {
 
 struct KonvaState {
     uint8_t tab_width = 5;             // 0 to 9, kept from one conversion to the next
-    bool delete_dot_commands = false;  // read and cleared by wordstar_to_ascii
+    bool delete_dot_commands = false;  // for the next WordStar to ASCII conversion only
     NameRecord source_name;
     NameRecord target_name;
     int source_handle = -1;
