@@ -141,6 +141,19 @@ int abandon_replace(int handle);
 // Whether a DOS name names a device (PRN, LPT1, NUL, CON, with or without ':').
 bool is_device_name(const char* name);
 
+// Beyond DOS, for a tree walk: what it finds at the directory `path`.  A
+// walk goes into kEnter only; a link is removed or passed over as the link
+// itself, and the host's pseudo file systems (proc, sysfs, devtmpfs and the
+// like) hold no files and trees without end.  For kEnter, `identity` gets a
+// value that every path of one host directory shares, so that a walk can
+// tell a directory it is already inside (a bind mount of an ancestor).
+enum class WalkTarget { kEnter, kLink, kPseudoFileSystem, kNotDirectory };
+struct DirectoryIdentity {
+    uint64_t device;
+    uint64_t inode;
+};
+WalkTarget walk_target(const char* path, DirectoryIdentity* identity);
+
 // ---------------------------------------------------------------- search
 
 #pragma pack(push, 1)

@@ -486,7 +486,8 @@ int delete_file(const char* path) {
         return result;
     }
     if (resolved.directory) return detail::fail(kAccessDenied);
-    if (fs::read_only_file(resolved)) return detail::fail(kAccessDenied);
+    // Read-only guards a file's contents; removing a link to it leaves them.
+    if (!resolved.link && fs::read_only_file(resolved)) return detail::fail(kAccessDenied);
     if (int result = fs::check_writable(resolved.drive); result < 0) return result;
     // unlink removes a link itself, never what it points to.
     if (int result = fs::until_done([&] { return ::unlink(resolved.host.c_str()) == 0; },

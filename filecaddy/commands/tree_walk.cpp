@@ -1,0 +1,182 @@
+// tree_walk.cpp -- the depth-first walk of a directory tree (for the hunt and
+// for removing a directory) and the removal of a directory with its contents.
+//
+// Linux trees hold what DOS trees never did: links, the kernel's own file
+// systems, bind mounts that show a directory again below itself, and paths
+// longer than DOS can name.  The walk goes into none of the first three and
+// never cuts a long path into another directory's name.
+#include "filecaddy/commands/tree_walk.h"
+
+#include <cstring>
+
+#include "filecaddy/commands/copy_paths.h"
+#include "filecaddy/core/console.h"
+#include "filecaddy/core/file_table.h"
+#include "filecaddy/core/tagging.h"
+
+namespace filecaddy {
+
+WalkState walk_state;
+
+namespace {
+
+constexpr uint16_t kAllEntries = 0x3F;
+
+// Makes the program's own search record current again when the walk ends,
+// also when a critical error unwinds it.
+struct ProgramSearchRecord {
+    ProgramSearchRecord() = default;
+    ~ProgramSearchRecord() { dos::set_search_record(&directory.search_record); }
+    ProgramSearchRecord(const ProgramSearchRecord&) = delete;
+    ProgramSearchRecord& operator=(const ProgramSearchRecord&) = delete;
+};
+
+void say_passed_over(const char* path) {
+    put_format("\nPath Too Long For DOS, Passed Over --> %s", path);
+}
+
+// Whether the directory at walk_state.path is one of those the walk is
+// inside (levels 0 to `level` - 1): a bind mount showing an ancestor again.
+bool inside_already(int level, const dos::DirectoryIdentity& identity) {
+    for (int i = 0; i < level; ++i) {
+        const dos::DirectoryIdentity& outer = walk_state.levels[i].identity;
+        if (outer.device == identity.device && outer.inode == identity.inode) return true;
+    }
+    return false;
+}
+
+// Whether the walk may go into the directory at walk_state.path as `level`;
+// its identity is kept there when it may.
+bool may_enter(int level) {
+    const char* path = walk_state.path;
+    // "B:" names the drive's current directory; the walk means its root.
+    char root[4] = {path[0], ':', '\\', '\0'};
+    const char* asked = path[2] == '\0' ? root : path;
+    dos::DirectoryIdentity identity{};
+    if (dos::walk_target(asked, &identity) != dos::WalkTarget::kEnter) return false;
+    if (inside_already(level, identity)) return false;
+    walk_state.levels[level].identity = identity;
+    return true;
+}
+
+void remove_file(const char* path) {
+    if (dos::delete_file(path) == 0) return;
+    // Setting attributes on a link would change the file it points to.
+    if (dos::is_link(path)) return;
+    dos::set_attributes(path, dos::kArchive);
+    dos::delete_file(path);
+}
+
+// Asks about a file the hunt found; false when the walk is to end.
+bool report_found(const char* path) {
+    walk_state.found = true;
+    put_format("\n\nFound %s . Continue Search (Y/N)?%c ", path, kBell);
+    if (ask_yes_no() == 'Y') return true;
+    walk_state.stopped = true;
+    return false;
+}
+
+void walk_level(int level, bool delete_entries, bool search);
+
+// One directory entry of the directory at walk_state.path; false when the
+// walk is to end.
+bool visit(int level, const dos::SearchRecord& found, bool delete_entries, bool search) {
+    if (found.name[0] == '.' || (found.attribute & dos::kVolumeLabel) != 0) return true;
+    char* path = walk_state.path;
+    const size_t length = std::strlen(path);
+    const size_t name_length = std::strlen(found.name);
+    path[length] = '\\';
+    std::memcpy(path + length + 1, found.name, name_length + 1);
+    struct RestorePath {
+        char* at;
+        ~RestorePath() { *at = '\0'; }
+    } restore{path + length};
+    const size_t entry_length = length + 1 + name_length;
+
+    if ((found.attribute & dos::kDirectory) == 0) {
+        if (search && match_wildcard(found.name, directory.search_pattern)) {
+            return report_found(path);
+        }
+        if (delete_entries) {
+            if (entry_length > kMaxWalkPath) {
+                say_passed_over(path);
+            } else {
+                remove_file(path);
+            }
+        }
+        return true;
+    }
+
+    if (entry_length > kMaxWalkDirectory) {
+        // Too long to look into; removed only when there is nothing in it.
+        if (!delete_entries || entry_length > kMaxWalkPath || dos::remove_directory(path) != 0) {
+            say_passed_over(path);
+        }
+        return true;
+    }
+    dos::DirectoryIdentity identity{};
+    const dos::WalkTarget target = dos::walk_target(path, &identity);
+    if (target == dos::WalkTarget::kLink) {
+        // The link goes; what it points to stays, and a hunt does not follow it.
+        if (delete_entries) dos::remove_directory(path);
+        return true;
+    }
+    if (target != dos::WalkTarget::kEnter || level + 1 >= kMaxWalkLevels ||
+        inside_already(level + 1, identity)) {
+        return true;
+    }
+    walk_state.levels[level + 1].identity = identity;
+    walk_level(level + 1, delete_entries, search);
+    if (walk_state.stopped) return false;
+    if (delete_entries) dos::remove_directory(path);
+    return true;
+}
+
+// Walks the directory at walk_state.path, whose identity levels[level]
+// already holds.
+void walk_level(int level, bool delete_entries, bool search) {
+    char pattern[kWalkPathBytes];
+    format_to(pattern, sizeof pattern, "%s\\*.*", walk_state.path);
+    dos::SearchRecord& record = walk_state.levels[level].search_record;
+    dos::set_search_record(&record);
+    for (int result = dos::find_first(pattern, kAllEntries); result == 0;) {
+        if (!visit(level, record, delete_entries, search)) return;
+        dos::set_search_record(&record);
+        result = dos::find_next();
+    }
+}
+
+}  // namespace
+
+void walk_tree(const char* path, bool delete_entries, bool search) {
+    ProgramSearchRecord restore;
+    if (search) put_format("\nSearching --> %s", path);
+    const size_t length = std::strlen(path);
+    if (length > kMaxWalkDirectory) {
+        say_passed_over(path);
+        return;
+    }
+    std::memcpy(walk_state.path, path, length + 1);
+    // A root is walked as "B:", so that its entries read "B:\NAME".
+    if (length == 3 && path[1] == ':' && path[2] == '\\') walk_state.path[2] = '\0';
+    if (!may_enter(0)) return;
+    walk_level(0, delete_entries, search);
+}
+
+int remove_directory(int index) {
+    const FileEntry& entry = file_table.entries[index];
+    char path[kFullPathBytes];
+    entry_path(entry, path);
+    put_format("\nRemoving --> %s", path);
+    if (std::strlen(path) > kMaxWalkPath) {
+        say_passed_over(path);
+        return 0;
+    }
+    if (dos::remove_directory(path) == 0) return 1;
+    put_format("\n%s Has Files In It. Do You Wish For Me To Delete Them (Y/N)? ", entry.name);
+    if (ask_yes_no() != 'Y') return 0;
+    walk_tree(path, true, false);
+    return dos::remove_directory(path) == 0 ? 1 : 0;
+}
+
+}  // namespace filecaddy

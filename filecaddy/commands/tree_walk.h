@@ -1,0 +1,53 @@
+// tree_walk.h -- the depth-first walk of a directory tree that the hunt
+// command and the removal of a directory share, and that removal.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/dos.h"
+
+namespace filecaddy {
+
+// A walk path holds the drive and at most 64 characters after it.  A
+// directory is gone into only while its search pattern (the path, "\*.*")
+// fits; an entry is removed only while its own path fits.
+constexpr size_t kMaxWalkPath = 2 + 64;
+constexpr size_t kMaxWalkDirectory = kMaxWalkPath - 4;
+// The root and every directory a path of that length can hold below it,
+// each level with its own search record.
+constexpr int kMaxWalkLevels = 1 + (kMaxWalkDirectory - 2) / 2;
+// A directory path, a backslash and a name of 12 characters, and the NUL.
+constexpr size_t kWalkPathBytes = kMaxWalkDirectory + 1 + 12 + 1;
+
+struct WalkLevel {
+    dos::SearchRecord search_record;
+    dos::DirectoryIdentity identity;
+};
+
+struct WalkState {
+    WalkLevel levels[kMaxWalkLevels];
+    char path[kWalkPathBytes];
+    // Set when the user ends a hunt; stays set until the hunt clears it.
+    bool stopped;
+    // Set when a search walk has reported a file.
+    bool found;
+};
+extern WalkState walk_state;
+
+// Walks the tree below `path` (a drive and directory, "B:" for a root),
+// directory by directory in the order the searches give the entries.
+// `delete_entries`: every file and directory below is removed (post-order),
+// nothing is printed.  `search`: each directory is announced and every file
+// whose name matches directory.search_pattern is reported with the question
+// whether to go on; any answer but Y sets walk_state.stopped and ends the
+// whole walk.  The walk never goes through a link, into a pseudo file system
+// of the host, or into a directory it is already inside, and it passes over
+// (and says so) a path too long for DOS.  The program's own search record is
+// current again afterwards, however the walk ends.
+void walk_tree(const char* path, bool delete_entries, bool search);
+
+// Removes the directory of list entry `index`, with everything in it after
+// the user agrees.  1 when the directory is gone, 0 when it is still there.
+int remove_directory(int index);
+
+}  // namespace filecaddy
