@@ -1,5 +1,5 @@
 // main.cpp -- FILECADDY, the directory and file manager.
-#include "filecaddy/core/command_loop.h"
+#include "filecaddy/shell/command_loop.h"
 
 int main(int argc, char** argv) {
     filecaddy::run_filecaddy(argc, argv);

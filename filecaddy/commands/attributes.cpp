@@ -3,6 +3,6 @@
 
 namespace filecaddy {
 
-void set_file_attributes() {}
+void set_file_attributes(uint8_t) {}
 
 }  // namespace filecaddy

@@ -1,27 +1,45 @@
-// commands.h -- the commands of the two key tables that work on files,
-// directories and drives.  Each prints its own dialogue and returns to the
+// commands.h -- every command of the two key tables.  The command loop calls
+// a command with the key that chose it (upper-cased), so that one command
+// can serve several keys.  Each prints its own dialogue and returns to the
 // command loop; a critical error may cut any of them off at a DOS call.
 #pragma once
 
+#include <cstdint>
+
 namespace filecaddy {
 
-void copy_files();                // C
-void view_file(bool wordstar);    // V, and W with the WordStar filter
-void print_files();               // P
-void delete_files();              // D (also removes a directory)
-void rename_files();              // R
-void set_file_attributes();       // Y
-void find_file();                 // F
-void find_file_again();           // G
-void hunt_file();                 // H
-void log_new_directory();         // L
-void log_to_pointer_directory();  // Z
-void show_disk_space();           // S
-void set_invoke_path();           // *
-void make_subdirectory();         // .
-void execute_file();              // E
-void invoke_program();            // I
-void squeeze_command();           // Q
-void library_mode_shell();        // = (library_mode is set around it)
+using Command = void (*)(uint8_t key);
+
+void retag_processed(uint8_t key);           // A
+void step_pointer(uint8_t key);              // B back; Space and CR forward
+void copy_files(uint8_t key);                // C
+void delete_files(uint8_t key);              // D (also removes a directory)
+void execute_file(uint8_t key);              // E
+void find_file(uint8_t key);                 // F
+void find_file_again(uint8_t key);           // G
+void hunt_file(uint8_t key);                 // H
+void invoke_program(uint8_t key);            // I
+void log_new_directory(uint8_t key);         // L
+void toggle_mode(uint8_t key);               // M
+void print_files(uint8_t key);               // P
+void squeeze_command(uint8_t key);           // Q
+void rename_files(uint8_t key);              // R
+void show_disk_space(uint8_t key);           // S
+void tag_by_wildcard(uint8_t key);           // T, U, + and -
+void view_file(uint8_t key);                 // V, and W with the WordStar filter
+void set_file_attributes(uint8_t key);       // Y
+void log_to_pointer_directory(uint8_t key);  // Z
+void sort_list(uint8_t key);                 // /
+void list_tagged_names(uint8_t key);         // backslash
+void set_invoke_path(uint8_t key);           // *
+void make_subdirectory(uint8_t key);         // .
+void show_help(uint8_t key);                 // ?
+
+// The banner of start-up, with or without the two contribution lines.
+void show_banner(bool contribution_lines);
+
+// Library mode's own loop with its own keys; the = command runs it, with
+// library_mode set around it.
+void library_mode_shell();
 
 }  // namespace filecaddy

@@ -192,7 +192,7 @@ bool on_logged_drive(const char* destination) {
 
 }  // namespace
 
-void copy_files() {
+void copy_files(uint8_t) {
     put_text(settings.mode == 'S' ? "\n\nCopy To What DRIVE\\DIR\\Filename? "
                                   : "\n\nCopy To What DRIVE\\DIR? ");
     char* destination = copy_state.destination;

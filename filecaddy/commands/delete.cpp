@@ -3,6 +3,6 @@
 
 namespace filecaddy {
 
-void delete_files() {}
+void delete_files(uint8_t) {}
 
 }  // namespace filecaddy

@@ -4,14 +4,14 @@
 
 namespace filecaddy {
 
-void log_new_directory() {}
+void log_new_directory(uint8_t) {}
 
-void log_to_pointer_directory() {}
+void log_to_pointer_directory(uint8_t) {}
 
-void show_disk_space() {}
+void show_disk_space(uint8_t) {}
 
-void set_invoke_path() {}
+void set_invoke_path(uint8_t) {}
 
-void make_subdirectory() {}
+void make_subdirectory(uint8_t) {}
 
 }  // namespace filecaddy

@@ -4,10 +4,10 @@
 
 namespace filecaddy {
 
-void find_file() {}
+void find_file(uint8_t) {}
 
-void find_file_again() {}
+void find_file_again(uint8_t) {}
 
-void hunt_file() {}
+void hunt_file(uint8_t) {}
 
 }  // namespace filecaddy

@@ -119,7 +119,7 @@ int print_text(LineReader& reader, const char* name, bool wordstar) {
     return 0;
 }
 
-void print_files() {
+void print_files(uint8_t) {
     print_state.stop = false;
     const bool wordstar = ask_wordstar_printing();
     if (!open_printer()) return;

@@ -3,6 +3,6 @@
 
 namespace filecaddy {
 
-void rename_files() {}
+void rename_files(uint8_t) {}
 
 }  // namespace filecaddy

@@ -3,8 +3,8 @@
 
 namespace filecaddy {
 
-void execute_file() {}
+void execute_file(uint8_t) {}
 
-void invoke_program() {}
+void invoke_program(uint8_t) {}
 
 }  // namespace filecaddy

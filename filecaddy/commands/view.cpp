@@ -79,7 +79,8 @@ void view_text(LineReader& reader, bool wordstar) {
     }
 }
 
-void view_file(bool wordstar) {
+void view_file(uint8_t key) {
+    const bool wordstar = key == 'W';
     const FileEntry& entry = entry_at_pointer();
     char path[kFullPathBytes];
     if (is_directory(entry)) {

@@ -1,6 +1,5 @@
-// program.h -- program-wide state of FILECADDY: the current key, library
-// mode, the shared file slots, the one work area and the critical-error
-// restart.
+// program.h -- program-wide state of FILECADDY: library mode, the shared
+// file slots, the one work area and the critical-error restart.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +30,6 @@ void close_command_files();
 constexpr int kInvokePathBytes = 256;
 
 struct ProgramState {
-    uint8_t current_key = 0;  // the last key of the command loop, upper-cased
     bool library_mode = false;
     // The path of the library open in library mode, or nullptr.  Entries
     // whose names occur in it are not listed while library_mode is set.

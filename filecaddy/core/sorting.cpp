@@ -1,4 +1,4 @@
-// sorting.cpp -- the order of the list and the / command.
+// sorting.cpp -- the order of the list.
 //
 // The dot rule (a name beginning with '.' is always compared by name) can
 // make the comparison circular under the extension, date and size keys, so
@@ -7,7 +7,6 @@
 #include <cstring>
 #include <utility>
 
-#include "filecaddy/core/console.h"
 #include "filecaddy/core/tagging.h"
 
 namespace filecaddy {
@@ -68,10 +67,6 @@ void sift_down(FileEntry* entries, int root, int count) {
     }
 }
 
-bool is_sort_key(uint8_t key) {
-    return key == 'N' || key == 'E' || key == 'D' || key == 'S';
-}
-
 }  // namespace
 
 int compare_entries(const FileEntry& a, const FileEntry& b) {
@@ -88,22 +83,6 @@ void sort_entries() {
         std::swap(entries[0], entries[end]);
         sift_down(entries, 0, end);
     }
-}
-
-void sort_list() {
-    put_text("\n\nSort By Name,Ext,Date,or Size (N/E/D/S)? ");
-    uint8_t key = read_key();
-    if (!is_sort_key(key)) return;
-    put_char(static_cast<char>(key));
-    put_text("\nAscending or Descending (A/D)? ");
-    uint8_t direction = read_key();
-    if (direction != 'A' && direction != 'D') return;
-    put_char(static_cast<char>(direction));
-    settings.sort_descending = direction == 'D';
-    settings.sort_key = static_cast<char>(key);
-    put_text("\nSorting Files.\n");
-    sort_entries();
-    file_table.pointer = 0;
 }
 
 }  // namespace filecaddy

@@ -1,5 +1,5 @@
-// command_loop.h -- start-up, the command loop with its two key tables, and
-// the help screen.
+// command_loop.h -- FILECADDY's shell: start-up and the command loop with its
+// two key tables.
 #pragma once
 
 namespace filecaddy {
@@ -11,10 +11,5 @@ namespace filecaddy {
 
 // Shows the pointer line, reads a key and runs its command, for ever.
 [[noreturn]] void command_loop();
-
-// The banner of start-up, with or without the two contribution lines.
-void show_banner(bool contribution_lines);
-// The ? command.
-void show_help();
 
 }  // namespace filecaddy

@@ -1,6 +1,6 @@
-// command_loop.cpp -- start-up, the command loop with its two key tables,
-// the critical-error restart and the help screen.
-#include "filecaddy/core/command_loop.h"
+// command_loop.cpp -- start-up, the command loop with its two key tables
+// and the critical-error restart.
+#include "filecaddy/shell/command_loop.h"
 
 #include <cstring>
 #include <new>
@@ -18,74 +18,56 @@ namespace {
 
 struct KeyCommand {
     uint8_t key;
-    void (*run)();
+    Command run;
 };
-
-void tag_command() {
-    tag_by_wildcard(static_cast<char>(program.current_key));
-}
 
 // Commands on the list; offered only while it holds an entry.
 constexpr KeyCommand kListCommands[] = {
     {'A', retag_processed},
-    {'B', step_back},
+    {'B', step_pointer},
     {'D', delete_files},
     {'F', find_file},
     {'G', find_file_again},
     {'H', hunt_file},
-    {'T', tag_command},
-    {'U', tag_command},
-    {'+', tag_command},
-    {'-', tag_command},
-    {'V', [] { view_file(false); }},
-    {'W', [] { view_file(true); }},
+    {'T', tag_by_wildcard},
+    {'U', tag_by_wildcard},
+    {'+', tag_by_wildcard},
+    {'-', tag_by_wildcard},
+    {'V', view_file},
+    {'W', view_file},
     {'Z', log_to_pointer_directory},
     {'/', sort_list},
     {'\\', list_tagged_names},
-    {' ', step_forward},
-    {kCarriageReturn, step_forward},
+    {' ', step_pointer},
+    {kCarriageReturn, step_pointer},
 };
 
 // Commands on files that a directory at the pointer does not take in
 // SINGLE-FILE mode.
 constexpr KeyCommand kFileCommands[] = {
-    {'C', copy_files},
-    {'E', execute_file},
-    {'P',
-     [] {
-         print_files();
-         // The printing state ends with the command.
-         int handle = file_slots.printer_output;
-         file_slots.printer_output = 0;
-         if (handle >= 5) dos::close(handle);
-     }},
-    {'Q', squeeze_command},
-    {'R', rename_files},
-    {'Y', set_file_attributes},
+    {'C', copy_files},      {'E', execute_file}, {'P', print_files},
+    {'Q', squeeze_command}, {'R', rename_files}, {'Y', set_file_attributes},
 };
+
+// Library mode is a loop of its own, with its own keys.
+void enter_library_mode(uint8_t) {
+    program.library_mode = true;
+    library_mode_shell();
+    program.library_mode = false;
+}
 
 // Commands that need no list.
 constexpr KeyCommand kProgramCommands[] = {
-    {'I', invoke_program},
-    {'L', log_new_directory},
-    {'M', toggle_mode},
-    {'?', show_help},
-    {'S', show_disk_space},
-    {'*', set_invoke_path},
-    {'.', make_subdirectory},
-    {'=',
-     [] {
-         program.library_mode = true;
-         library_mode_shell();
-         program.library_mode = false;
-     }},
+    {'I', invoke_program},    {'L', log_new_directory},  {'M', toggle_mode},
+    {'?', show_help},         {'S', show_disk_space},    {'*', set_invoke_path},
+    {'.', make_subdirectory}, {'=', enter_library_mode},
 };
 
 template <size_t N>
 bool dispatch(const KeyCommand (&table)[N], uint8_t key) {
     for (const KeyCommand& command : table) {
         if (command.key == key) {
-            command.run();
+            command.run(key);
             return true;
         }
     }
@@ -105,20 +87,6 @@ void report_critical_error() {
     program.critical_error_pending = false;
     close_command_files();
 }
-
-constexpr const char* kHelpLines[] = {
-    "A -- Retag Files          M -- Mode Change         Z -- Log To Directory at\n",
-    "B -- Backup 1 File        P -- Print File               File Pointer\n",
-    "C -- Copy Files           Q -- S/UNsqueeze file    . -- Make A Subdirectory\n",
-    "D -- Delete Files         R -- Rename File         / -- Sort Files\n",
-    "E -- Execute File         S -- Space On Disk       \\ -- List Tag / Untag Files\n",
-    "F -- Find File            T -- Tag Files           + -- Tag File At Pointer\n",
-    "G -- Find File Again      U -- Untag Files         - -- Untag File At Pointer\n",
-    "H -- Hunt File (Where is) W -- View WordStar File  * -- Set Path For Invoke\n",
-    "I -- Invoke A Program     V -- View File           ' ',CR - Forward 1 File\n",
-    "L -- Log To New Drive/    Y -- Set Attribute       = -- Library Mode\n",
-    "     Directory            X -- EXit FILECADDY      ? -- HELP\n",
-};
 
 // The command line as DOS gives it: one text, split at blanks and tabs.
 constexpr int kMaxArguments = 2;
@@ -162,24 +130,6 @@ void set_file_spec(char* pattern) {
 
 }  // namespace
 
-void show_banner(bool contribution_lines) {
-    put_text("\n\nFILECADDY 1.8 for The RO&V 6300\n");
-    put_format("%32s\n%43s", "", "");
-    if (contribution_lines) {
-        put_text("\nTell us what works for you and what does not: your comments shape it.");
-        put_text("\nThe README describes every command, key and setting.");
-        put_text("\n\n? -- HELP\n\n");
-    }
-}
-
-void show_help() {
-    show_banner(false);
-    put_text("\n");
-    for (const char* line : kHelpLines)
-        put_text(line);
-    show_list_header();
-}
-
 void command_loop() {
     for (;;) {
         try {
@@ -187,7 +137,6 @@ void command_loop() {
                 if (program.critical_error_pending) report_critical_error();
                 show_entry_line();
                 uint8_t key = read_key();
-                program.current_key = key;
                 if (key == 'X') dos::terminate(1);
                 put_char(static_cast<char>(key));
                 run_key(key);

@@ -1,14 +1,14 @@
 // The mark transitions that only the file commands can start: processed
 // entries, their retagging, and what + and - do to them.
-#include "filecaddy/core/tagging.h"
-
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
 #include <cstring>
 #include <string>
 
+#include "filecaddy/commands/commands.h"
 #include "filecaddy/core/console.h"
+#include "filecaddy/core/tagging.h"
 #include "tests/support/child.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -100,11 +100,11 @@ TEST(Marks, RetagShowsEachProcessedEntry) {
         tag_all_and_process_two();
         file_table.pointer = 2;
         put_text("@");
-        retag_processed();
+        retag_processed('A');
         print_marks();
         put_format("|%d", file_table.pointer);
         put_text("@");
-        retag_processed();  // nothing processed: nothing shown
+        retag_processed('A');  // nothing processed: nothing shown
         put_text("!");
     });
     std::string retag = after(run.output.substr(0, run.output.rfind("@")), "@");

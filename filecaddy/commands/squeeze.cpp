@@ -1,4 +1,4 @@
-// squeeze_command.cpp -- the Q command: squeeze, unsqueeze or reverse the
+// squeeze.cpp -- the Q command: squeeze, unsqueeze or reverse the
 // file at the pointer or every tagged or untagged file, into an output
 // directory.
 //
@@ -248,7 +248,7 @@ const Operation* operation_for(uint8_t key) {
 
 }  // namespace
 
-void squeeze_command() {
+void squeeze_command(uint8_t) {
     put_text("\n\nSqueeze, Unsqueeze, or Reverse file (S/U/R)? ");
     const Operation* operation = operation_for(read_key());
     if (operation == nullptr) return;
