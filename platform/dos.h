@@ -138,6 +138,16 @@ int begin_replace(const char* path, const char* temporary_name);
 int commit_replace(int handle);
 int abandon_replace(int handle);
 
+// Beyond DOS: outputs that a fault may cut short.  A handle marked
+// unfinished has its file deleted by the layer should the program end while
+// the handle is open (Abort at a critical error, the end of the keys, a
+// signal that ends the program), so that no half-written file is left that
+// looks whole.  dos::close keeps the file: the program finished it.
+// dos::abandon closes the handle and deletes the file when it is marked (a
+// command given up part-way); it never raises a critical error.  0 or -6.
+int mark_unfinished(int handle);
+int abandon(int handle);
+
 // Whether a DOS name names a device (PRN, LPT1, NUL, CON, with or without ':').
 bool is_device_name(const char* name);
 

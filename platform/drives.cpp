@@ -202,6 +202,7 @@ void init_file_system() {
     fs::reset_handlers();
     fs::init_clock();
     fs::init_environment();
+    fs::init_faults();
     fs::FileSystemState& fs = fs::file_system;
     fs.last_error = 0;
     bool any = false;

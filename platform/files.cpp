@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -53,6 +55,7 @@ class HostFd {
 
 struct OpenFile {
     bool used = false;
+    bool unfinished = false;  // deleted if the program ends while it is open
     HostFd fd;
     std::unique_ptr<Device> device;
     int drive = -1;
@@ -74,6 +77,20 @@ struct FileTable {
     LineInput line;
 };
 FileTable table;
+
+// The host paths of the files marked unfinished, by slot, apart from the
+// open files so that a signal handler may read them at any moment: a path
+// is complete before its mark is set, and the mark goes before the path.
+struct UnfinishedFiles {
+    char paths[kMaxOpenFiles][PATH_MAX];
+    volatile sig_atomic_t marked[kMaxOpenFiles];
+};
+UnfinishedFiles unfinished;
+
+void clear_unfinished(int slot) {
+    unfinished.marked[slot] = 0;
+    table.files[slot].unfinished = false;
+}
 
 OpenFile* file_of(int handle) {
     int index = handle - kFirstFileHandle;
@@ -247,7 +264,7 @@ int32_t write_file(OpenFile& file, const uint8_t* bytes, uint32_t count) {
     uint32_t allowed = fitting(file, count, place);
     uint32_t written = 0;
     while (written < allowed) {
-        ssize_t n = ::write(file.fd.get(), bytes + written, allowed - written);
+        ssize_t n = file_write(file.fd.get(), bytes + written, allowed - written);
         if (n > 0) {
             written += static_cast<uint32_t>(n);
             continue;
@@ -273,16 +290,29 @@ int32_t write_file(OpenFile& file, const uint8_t* bytes, uint32_t count) {
     return static_cast<int32_t>(written);
 }
 
+// Reads until `count` bytes are in or the file has ended: the host may hand
+// out less than asked before its end (just before an I/O error, for one),
+// and DOS's callers take a short count for the end of the file.  A failure
+// on the way raises its critical error; when the call fails after all, the
+// file stands where the call found it.
 int32_t read_file(OpenFile& file, uint8_t* bytes, uint32_t count) {
     if (file.access == kWriteOnlyAccess) return fail(kAccessDenied);
-    for (;;) {
-        ssize_t n = ::read(file.fd.get(), bytes, count);
-        if (n >= 0) return static_cast<int32_t>(n);
+    off_t start = lseek(file.fd.get(), 0, SEEK_CUR);
+    uint32_t got = 0;
+    while (got < count) {
+        ssize_t n = file_read(file.fd.get(), bytes + got, count - got);
+        if (n > 0) {
+            got += static_cast<uint32_t>(n);
+            continue;
+        }
+        if (n == 0) break;
         if (errno == EINTR) continue;
         if (int result = host_failure(errno, file.drive, false, kAccessDenied); result < 0) {
+            if (start >= 0) lseek(file.fd.get(), start, SEEK_SET);
             return result;
         }
     }
+    return static_cast<int32_t>(got);
 }
 
 }  // namespace
@@ -301,8 +331,10 @@ int descriptor_of(int handle) {
 }
 
 void reset_files() {
-    for (OpenFile& file : table.files)
-        file = OpenFile{};
+    for (int slot = 0; slot < kMaxOpenFiles; ++slot) {
+        clear_unfinished(slot);
+        table.files[slot] = OpenFile{};
+    }
     table.line = LineInput{};
 }
 
@@ -310,7 +342,16 @@ void reset_files() {
 
 namespace detail {
 void close_all_files() {
+    remove_unfinished_files();
     fs::reset_files();
+}
+
+void remove_unfinished_files() {
+    for (int slot = 0; slot < fs::kMaxOpenFiles; ++slot) {
+        if (fs::unfinished.marked[slot] == 0) continue;
+        fs::unfinished.marked[slot] = 0;
+        ::unlink(fs::unfinished.paths[slot]);
+    }
 }
 }  // namespace detail
 
@@ -418,10 +459,44 @@ int open(const char* path, int mode) {
 }
 
 int close(int handle) {
-    if (handle >= 0 && handle < detail::fs::kFirstFileHandle) return 0;
-    detail::fs::OpenFile* file = detail::fs::file_of(handle);
+    namespace fs = detail::fs;
+    if (handle >= 0 && handle < fs::kFirstFileHandle) return 0;
+    fs::OpenFile* file = fs::file_of(handle);
     if (file == nullptr) return detail::fail(kInvalidHandle);
-    *file = detail::fs::OpenFile{};
+    fs::clear_unfinished(handle - fs::kFirstFileHandle);
+    *file = fs::OpenFile{};
+    return 0;
+}
+
+int mark_unfinished(int handle) {
+    namespace fs = detail::fs;
+    if (handle >= 0 && handle < fs::kFirstFileHandle) return 0;
+    fs::OpenFile* file = fs::file_of(handle);
+    if (file == nullptr) return detail::fail(kInvalidHandle);
+    if (file->device || file->host.size() >= PATH_MAX) return 0;
+    int slot = handle - fs::kFirstFileHandle;
+    std::memcpy(fs::unfinished.paths[slot], file->host.c_str(), file->host.size() + 1);
+    fs::unfinished.marked[slot] = 1;
+    file->unfinished = true;
+    return 0;
+}
+
+int abandon(int handle) {
+    namespace fs = detail::fs;
+    if (handle >= 0 && handle < fs::kFirstFileHandle) return 0;
+    fs::OpenFile* file = fs::file_of(handle);
+    if (file == nullptr) return detail::fail(kInvalidHandle);
+    bool remove = file->unfinished;
+    std::string host = file->host;
+    int drive = file->drive;
+    close(handle);
+    if (!remove) return 0;
+    // Nothing is asked of the user here: the command that held the file is
+    // already being given up, and a file that cannot go stays as it is.
+    if (::unlink(host.c_str()) == 0) {
+        fs::forget_listing(host.substr(0, host.rfind('/')));
+        fs::forget_used(drive);
+    }
     return 0;
 }
 

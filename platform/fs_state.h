@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -185,6 +186,11 @@ int descriptor_of(int handle);
 
 void reset_files();
 void reset_searches();
+// faults.cpp: every host read and write of a file goes through these, which
+// play the failures that DOSFAULT plans (none unless a test asks).
+void init_faults();
+ssize_t file_read(int fd, void* buffer, size_t count);
+ssize_t file_write(int fd, const void* buffer, size_t count);
 void init_clock();
 void init_environment();
 

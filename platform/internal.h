@@ -16,8 +16,11 @@ namespace dos::detail {
 
 // Reads DOSDRIVE_*; forgets every drive, handle and search of before.
 void init_file_system();
-// Closes every file handle from 5 on (at the end of the program).
+// Closes every file handle from 5 on (at the end of the program), deleting
+// the files still marked unfinished.
 void close_all_files();
+// Deletes the files marked unfinished (safe from a signal handler).
+void remove_unfinished_files();
 // Resolves a DOS path (drive, current directory, aliases, `.` and `..`) to
 // the host path of an existing entry, or of the entry to create when
 // `for_create` is set.  0 or the DOS error code.
@@ -53,11 +56,32 @@ Device& standard_printer();
 
 // ---- console (console.cpp, keyboard.cpp, terminal.cpp)
 
-// Signals after which the program ends: the terminal (and the video screen,
-// which chains its handler in front) is given back first, and the signal then
-// does what it does by default (end, or end with a core).
-inline constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                         SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Whether the layer lets a signal end the program, giving the terminal (and
+// the video screen, which chains its handler in front) back first and
+// deleting the unfinished files; the signal then does what it does by
+// default (end, or end with a core).  That is every signal, real-time ones
+// included, but those whose default is to be ignored, to stop or to go on,
+// SIGKILL, which no handler sees, and the two the layer ignores so that the
+// write that meets them fails instead: SIGPIPE (a printer command gone) and
+// SIGXFSZ (the file-size limit, a full disk).
+inline bool ends_program(int signal_number) {
+    switch (signal_number) {
+        case SIGCHLD:
+        case SIGURG:
+        case SIGWINCH:
+        case SIGCONT:
+        case SIGSTOP:
+        case SIGTSTP:
+        case SIGTTIN:
+        case SIGTTOU:
+        case SIGKILL:
+        case SIGPIPE:
+        case SIGXFSZ:
+            return false;
+        default:
+            return signal_number > 0 && signal_number < NSIG;
+    }
+}
 
 // Raw mode when standard input is a terminal; signal handlers that restore it.
 void init_console();

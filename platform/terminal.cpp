@@ -26,6 +26,7 @@ struct TerminalState {
 TerminalState terminal;
 
 void on_ending_signal(int signal_number) {
+    remove_unfinished_files();
     restore_console();
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
@@ -102,12 +103,15 @@ void install_handlers() {
     struct sigaction action {};
     action.sa_handler = on_ending_signal;
     sigemptyset(&action.sa_mask);
-    for (int signal_number : kEndingSignals) {
-        sigaction(signal_number, &action, nullptr);
+    // Numbers the C library keeps for itself refuse the handler.
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        if (ends_program(signal_number)) sigaction(signal_number, &action, nullptr);
     }
-    // A printer command or a reader that has gone must never end the program:
-    // the write that meets it fails instead.
+    // A printer command or a reader that has gone must never end the program,
+    // nor a file that reaches the size limit: the write that meets it fails
+    // instead (a file too large is a full disk).
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     if (terminal.input_terminal) {
         struct sigaction stop {};
         stop.sa_handler = on_stop_signal;

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -43,26 +46,56 @@ TEST(Terminal, RawWhileRunningAndRestoredAtTheEnd) {
     EXPECT_TRUE(is_cooked(session.master_fd));
 }
 
-struct EndingSignal {
-    const char* name;
-    int signal_number;
-};
-
-class TerminalAfterSignal : public testing::TestWithParam<EndingSignal> {};
-
-TEST_P(TerminalAfterSignal, IsRestoredAndTheSignalEndsTheProgram) {
-    auto session = start_probe("modes");
-    ASSERT_TRUE(session.wait_for("MODES raw"));
-    ASSERT_TRUE(is_raw(session.master_fd));
-    kill(session.pid, GetParam().signal_number);
-    EXPECT_EQ(session.wait_exit(), 128 + GetParam().signal_number);
-    EXPECT_TRUE(is_cooked(session.master_fd));
+// Every signal whose default action ends a process, found by sending each
+// to a child that keeps the defaults, less those no handler can see (SIGKILL)
+// and those the C library keeps for itself (its sigaction refuses them).
+std::vector<int> signals_that_end_a_process() {
+    std::vector<int> ending;
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        struct sigaction current {};
+        if (signal_number == SIGKILL || sigaction(signal_number, nullptr, &current) != 0) continue;
+        pid_t child = fork();
+        if (child == 0) {
+            signal(signal_number, SIG_DFL);
+            sigset_t all;
+            sigfillset(&all);
+            sigprocmask(SIG_UNBLOCK, &all, nullptr);
+            raise(signal_number);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, WUNTRACED);
+        if (WIFSTOPPED(status)) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            continue;
+        }
+        if (WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
+            ending.push_back(signal_number);
+    }
+    return ending;
 }
 
-INSTANTIATE_TEST_SUITE_P(FromOutside, TerminalAfterSignal,
-                         testing::Values(EndingSignal{"term", SIGTERM}, EndingSignal{"hup", SIGHUP},
-                                         EndingSignal{"int", SIGINT}),
-                         [](const auto& info) { return std::string(info.param.name); });
+TEST(Terminal, IsRestoredForEverySignalThatEndsTheProgram) {
+    std::vector<int> ending = signals_that_end_a_process();
+    ASSERT_GT(ending.size(), 40u) << "the real-time signals end a process too";
+    for (int signal_number : ending) {
+        SCOPED_TRACE(strsignal(signal_number));
+        auto session = start_probe("modes");
+        ASSERT_TRUE(session.wait_for("MODES raw"));
+        ASSERT_TRUE(is_raw(session.master_fd));
+        kill(session.pid, signal_number);
+        if (signal_number == SIGPIPE || signal_number == SIGXFSZ) {
+            // Ignored: the write that meets a gone reader or the size limit
+            // fails instead, and the program goes on.
+            session.type("q");
+            EXPECT_EQ(session.wait_exit(), 0);
+        } else {
+            EXPECT_EQ(session.wait_exit(), 128 + signal_number);
+        }
+        EXPECT_TRUE(is_cooked(session.master_fd));
+    }
+}
 
 // A stop from outside (kill -TSTP; Ctrl-Z itself is a key) gives the
 // terminal back for the time of the stop, and the program then goes on with

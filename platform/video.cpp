@@ -205,7 +205,7 @@ struct LeaveStrings {
 };
 LeaveStrings leave;
 
-struct sigaction previous_actions[std::size(detail::kEndingSignals)];
+struct sigaction previous_actions[NSIG];
 
 void on_ending_signal(int signal_number) {
     if (leave.length > 0) {
@@ -215,9 +215,8 @@ void on_ending_signal(int signal_number) {
     }
     // The console's own handler then gives the terminal its modes back and
     // lets the signal end the program.
-    for (size_t i = 0; i < std::size(detail::kEndingSignals); ++i) {
-        if (detail::kEndingSignals[i] != signal_number) continue;
-        sigaction(signal_number, &previous_actions[i], nullptr);
+    if (signal_number > 0 && signal_number < NSIG) {
+        sigaction(signal_number, &previous_actions[signal_number], nullptr);
         raise(signal_number);
     }
 }
@@ -238,8 +237,10 @@ void prepare_leaving_on_signals() {
     struct sigaction action {};
     action.sa_handler = on_ending_signal;
     sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < std::size(detail::kEndingSignals); ++i) {
-        sigaction(detail::kEndingSignals[i], &action, &previous_actions[i]);
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        if (detail::ends_program(signal_number)) {
+            sigaction(signal_number, &action, &previous_actions[signal_number]);
+        }
     }
 }
 

@@ -1,0 +1,133 @@
+// faults.cpp -- planned failures of file reads and writes, the seam through
+// which tests make a disk fail as a real one does: the n-th read of a file
+// comes back short or with an I/O error, the n-th write meets an I/O error,
+// a full disk or the file-size limit.
+//
+// DOSFAULT holds the plan, read at start: comma-separated steps OP:N:KIND,
+// OP `read` or `write`, N the host call of that kind on any file counted
+// from 1 since the start, KIND `short` (half of what was asked), `eio`,
+// `enospc` or `efbig`.  Example: DOSFAULT=read:2:short,read:3:eio.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/fs_state.h"
+
+namespace dos::detail::fs {
+namespace {
+
+enum class Kind : uint8_t { kShort, kIo, kNoSpace, kTooBig };
+
+struct Step {
+    bool write;
+    uint32_t call;
+    Kind kind;
+};
+
+constexpr int kMaxSteps = 8;
+
+struct FaultPlan {
+    Step steps[kMaxSteps];
+    int count = 0;
+    uint32_t reads = 0;
+    uint32_t writes = 0;
+};
+FaultPlan plan;
+
+bool parse_kind(std::string_view text, Kind& kind) {
+    struct Name {
+        const char* text;
+        Kind kind;
+    };
+    static constexpr Name kKinds[] = {{"short", Kind::kShort},
+                                      {"eio", Kind::kIo},
+                                      {"enospc", Kind::kNoSpace},
+                                      {"efbig", Kind::kTooBig}};
+    for (const Name& name : kKinds) {
+        if (text == name.text) {
+            kind = name.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+// One step "OP:N:KIND"; false when it is not one.
+bool parse_step(std::string_view text, Step& step) {
+    size_t first = text.find(':');
+    size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
+    if (second == std::string_view::npos) return false;
+    std::string_view op = text.substr(0, first);
+    if (op != "read" && op != "write") return false;
+    step.write = op == "write";
+    step.call = 0;
+    std::string_view number = text.substr(first + 1, second - first - 1);
+    if (number.empty() || number.size() > 9) return false;
+    for (char c : number) {
+        if (c < '0' || c > '9') return false;
+        step.call = step.call * 10 + static_cast<uint32_t>(c - '0');
+    }
+    return parse_kind(text.substr(second + 1), step.kind);
+}
+
+// The planned fault of this call, if any: true with `kind` set.
+bool planned(bool write, Kind& kind) {
+    if (plan.count == 0) return false;
+    uint32_t call = write ? ++plan.writes : ++plan.reads;
+    for (int i = 0; i < plan.count; ++i) {
+        const Step& step = plan.steps[i];
+        if (step.write == write && step.call == call) {
+            kind = step.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+int error_of(Kind kind) {
+    switch (kind) {
+        case Kind::kNoSpace:
+            return ENOSPC;
+        case Kind::kTooBig:
+            return EFBIG;
+        default:
+            return EIO;
+    }
+}
+
+}  // namespace
+
+void init_faults() {
+    plan = FaultPlan{};
+    const char* setting = std::getenv("DOSFAULT");
+    if (setting == nullptr) return;
+    std::string_view text(setting);
+    while (!text.empty() && plan.count < kMaxSteps) {
+        size_t comma = text.find(',');
+        Step step;
+        if (parse_step(text.substr(0, comma), step)) plan.steps[plan.count++] = step;
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+ssize_t file_read(int fd, void* buffer, size_t count) {
+    Kind kind;
+    if (!planned(false, kind)) return ::read(fd, buffer, count);
+    if (kind == Kind::kShort) return ::read(fd, buffer, count > 1 ? count / 2 : count);
+    errno = error_of(kind);
+    return -1;
+}
+
+ssize_t file_write(int fd, const void* buffer, size_t count) {
+    Kind kind;
+    if (!planned(true, kind)) return ::write(fd, buffer, count);
+    if (kind == Kind::kShort) return ::write(fd, buffer, count > 1 ? count / 2 : count);
+    errno = error_of(kind);
+    return -1;
+}
+
+}  // namespace dos::detail::fs
