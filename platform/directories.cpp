@@ -71,7 +71,8 @@ int make_directory(const char* path) {
         result < 0) {
         return result;
     }
-    fs::forget_listing(resolved.parent);
+    fs::note_added(resolved.parent, resolved.parts.back(), resolved.dos_name,
+                   fs::EntryKind::kDirectory, false);
     return 0;
 }
 
@@ -93,7 +94,7 @@ int remove_directory(const char* path) {
     if (int result = fs::until_done(remove, resolved.drive, true, kPathNotFound); result < 0) {
         return result;
     }
-    fs::forget_listing(resolved.parent);
+    fs::note_removed(resolved.parent, resolved.parts.back());
     return 0;
 }
 

@@ -393,7 +393,10 @@ int create_file(const char* path, uint8_t attributes, bool must_be_new) {
             return result;
         }
     }
-    if (!resolved.exists) forget_listing(resolved.parent);
+    if (!resolved.exists) {
+        note_added(resolved.parent, resolved.parts.back(), resolved.dos_name, EntryKind::kFile,
+                   false);
+    }
     forget_used(resolved.drive);
     int error_number = 0;
     store_attributes(real, attributes | kArchive, error_number);
@@ -570,7 +573,7 @@ int delete_file(const char* path) {
         result < 0) {
         return result;
     }
-    fs::forget_listing(resolved.parent);
+    fs::note_removed(resolved.parent, resolved.parts.back());
     fs::forget_used(resolved.drive);
     return 0;
 }
@@ -605,8 +608,10 @@ int rename(const char* from, const char* to) {
             return result;
         }
     }
-    fs::forget_listing(source.parent);
-    fs::forget_listing(target.parent);
+    fs::note_removed(source.parent, source.parts.back());
+    fs::note_added(target.parent, target.parts.back(), target.dos_name,
+                   source.directory ? fs::EntryKind::kDirectory : fs::EntryKind::kFile,
+                   source.link);
     return 0;
 }
 

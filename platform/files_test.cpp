@@ -115,6 +115,8 @@ TEST_F(FilesTest, ReadOnlyFilesRefuseChangeEvenForRoot) {
 
 TEST_F(FilesTest, RenameNeverReplacesAndStaysOnItsDrive) {
     put("other.txt", "other");
+    put("Long Name.txt", "long");
+    put("readme", "readme");
     struct Case {
         const char* from;
         const char* to;
@@ -122,17 +124,29 @@ TEST_F(FilesTest, RenameNeverReplacesAndStaysOnItsDrive) {
     } cases[] = {
         {"A:PLAIN.TXT", "A:OTHER.TXT", -dos::kAccessDenied},
         {"A:PLAIN.TXT", "a:other.txt", -dos::kAccessDenied},
+        // Names that reach an existing file through its alias or its case.
+        {"A:PLAIN.TXT", "A:LONGNA~1.TXT", -dos::kAccessDenied},
+        {"A:PLAIN.TXT", "A:longna~1.txt", -dos::kAccessDenied},
+        {"A:PLAIN.TXT", "A:README", -dos::kAccessDenied},
+        {"A:README", "A:readme", -dos::kAccessDenied},
         {"A:PLAIN.TXT", "B:PLAIN.TXT", -dos::kNotSameDevice},
         {"A:MISSING.TXT", "A:X.TXT", -dos::kFileNotFound},
         {"A:PLAIN.TXT", "A:\\NOPE\\X.TXT", -dos::kPathNotFound},
         {"A:PLAIN.TXT", "A:SUB", -dos::kAccessDenied},
         {"A:PLAIN.TXT", "A:\\SUB\\PLAIN.TXT", 0},
         {"A:SUB", "A:FOLDER", 0},
+        // A long host name renamed through its alias takes the new name.
+        {"A:LONGNA~1.TXT", "A:short.txt", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(dos::rename(c.from, c.to), c.result) << c.from << c.to;
     EXPECT_EQ(read_file(disk / "other.txt"), "other");
+    EXPECT_EQ(read_file(disk / "readme"), "readme");
     EXPECT_EQ(read_file(disk / "FOLDER/PLAIN.TXT"), "plain");
+    EXPECT_EQ(read_file(disk / "SHORT.TXT"), "long");
+    EXPECT_FALSE(file_exists(disk / "Long Name.txt"));
+    EXPECT_THAT(fs_test::search_names("A:*.*", 0x10),
+                ::testing::ElementsAre("FOLDER", "LOCKED.TXT", "OTHER.TXT", "README", "SHORT.TXT"));
 }
 
 TEST_F(FilesTest, DirectoriesMakeRemoveAndChange) {

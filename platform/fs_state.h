@@ -76,30 +76,63 @@ std::string host_name_of(const char* dos_name);
 // Whether the last component of a DOS path names a device; its plain name
 // ("PRN") goes to `device` when it does.
 bool device_component(const char* path, std::string* device);
+// The DOS name a host name shows as itself: a valid 8.3 name once
+// upper-cased, every character in code page 437.  False when it needs an
+// alias.  `scratch` is working space.
+bool natural_name(std::string_view host_name, DosName out, std::string& scratch);
+// What the aliases of a host name are made of: up to six valid characters
+// of its base and three of its last extension, upper-cased, leading dots
+// left out ("long name.text" gives LONGNA and TEX).
+struct AliasStem {
+    char base[7];
+    char extension[4];
+};
+void alias_stem(std::string_view host_name, AliasStem& out, std::string& scratch);
+// The alias of a stem with `number`: BASE~N.EXT, the base cut so that the
+// name part stays within 8 characters.
+void make_alias(const AliasStem& stem, uint32_t number, DosName out);
+
+// ---- listings.cpp
 
 enum class EntryKind : uint8_t { kFile, kDirectory };
 
 struct NameEntry {
-    std::string host_name;
+    uint32_t host_offset;  // where its host name starts in Listing::host_bytes
     DosName dos_name;
     EntryKind kind;
     bool link;
+    bool alias;  // the DOS name is an alias, not the host name itself
 };
 
-// The DOS names of one host directory: sorted by DOS name, with an index in
-// host name order.
+// The DOS names of one host directory.  Entries that have gone stay in
+// `entries` until the directory is read again, but not in the two orders.
 struct Listing {
-    std::vector<NameEntry> entries;
-    std::vector<uint32_t> by_host;
+    std::string host_bytes;          // every host name, each ended by a NUL
+    std::vector<NameEntry> entries;  // in reading order
+    std::vector<uint32_t> by_dos;    // the entries there are, in DOS name byte order
+    std::vector<uint32_t> by_host;   // the same, in host name byte order
+
+    const char* host_name(const NameEntry& entry) const {
+        return host_bytes.data() + entry.host_offset;
+    }
 };
 
-// The listing of a host directory, from the cache while the directory is
-// unchanged; nullptr with `error_number` set when it cannot be read.
+// The listing of a host directory.  Names once given stay with their host
+// names for the whole run; a listing is read again when the directory has
+// changed behind the layer's back.  nullptr with `error_number` set when
+// the directory cannot be read.
 std::shared_ptr<const Listing> list_directory(const std::string& host_dir, int& error_number);
 const NameEntry* find_dos_name(const Listing& listing, const char* dos_name);
 const NameEntry* find_host_name(const Listing& listing, std::string_view host_name);
-// Drops the cached listing of a directory our own calls changed.
+// Keep the listing of a directory in step with a change the layer itself
+// has just made there: an entry added under its own (natural) DOS name, or
+// one removed.
+void note_added(const std::string& host_dir, std::string_view host_name, const char* dos_name,
+                EntryKind kind, bool link);
+void note_removed(const std::string& host_dir, std::string_view host_name);
+// Reads a directory again at its next use (its names stay as given).
 void forget_listing(const std::string& host_dir);
+// Forgets every directory and every name given (a new start of the layer).
 void forget_all_listings();
 
 // ---- paths.cpp

@@ -1,14 +1,8 @@
-// names.cpp -- DOS names: the 8.3 rules, the DOS names and aliases of host
-// directories (built once per directory and cached), device names, 29h.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-
+// names.cpp -- DOS names: the 8.3 rules, the name a host name shows as
+// itself or the parts of its alias, device names, 29h.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "platform/ascii.h"
 #include "platform/code_page.h"
@@ -54,179 +48,15 @@ bool utf8_to_cp437(std::string_view text, std::string& out) {
     return all;
 }
 
-// The DOS name a host name shows as itself: a valid 8.3 name once
-// upper-cased.  False when it needs an alias.
-bool natural_dos_name(const std::string& cp437, DosName out) {
-    size_t dot = cp437.find('.');
-    size_t base = dot == std::string::npos ? cp437.size() : dot;
-    size_t ext = dot == std::string::npos ? 0 : cp437.size() - dot - 1;
-    if (base < 1 || base > 8 || ext > 3) return false;
-    if (dot != std::string::npos && ext == 0) return false;
+// Up to `limit` valid characters of `text`, upper-cased, into `out`.
+void alias_part(std::string_view text, size_t limit, char* out) {
     size_t n = 0;
-    for (size_t i = 0; i < cp437.size(); ++i) {
-        uint8_t c = static_cast<uint8_t>(cp437[i]);
-        if (i == dot) {
-            out[n++] = '.';
-            continue;
-        }
-        if (!valid_name_byte(c)) return false;
-        out[n++] = static_cast<char>(ascii_upper(c));
-    }
-    out[n] = 0;
-    return true;
-}
-
-// Up to `limit` valid characters of `text`, upper-cased.
-std::string alias_part(std::string_view text, size_t limit) {
-    std::string part;
     for (char ch : text) {
         uint8_t c = static_cast<uint8_t>(ch);
-        if (part.size() == limit) break;
-        if (valid_name_byte(c)) part.push_back(static_cast<char>(ascii_upper(c)));
+        if (n == limit) break;
+        if (valid_name_byte(c)) out[n++] = static_cast<char>(ascii_upper(c));
     }
-    return part;
-}
-
-// Assigns the DOS names of one directory: the natural names first, in host
-// byte order (so "README" keeps its name before "readme"), then the aliases
-// in host byte order, each with the smallest free number of its prefix.
-void assign_names(std::vector<NameEntry>& entries, std::vector<bool>& natural) {
-    std::unordered_set<std::string_view> taken;
-    taken.reserve(entries.size() * 2);
-    std::string cp437;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        bool whole = utf8_to_cp437(entries[i].host_name, cp437);
-        natural[i] = whole && natural_dos_name(cp437, entries[i].dos_name) &&
-                     taken.insert(entries[i].dos_name).second;
-    }
-    std::unordered_map<std::string, uint32_t> next_number;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (natural[i]) continue;
-        std::string_view host(entries[i].host_name);
-        while (!host.empty() && host.front() == '.')
-            host.remove_prefix(1);
-        utf8_to_cp437(host, cp437);
-        std::string_view stem(cp437);
-        size_t dot = stem.rfind('.');
-        std::string base = alias_part(stem.substr(0, dot), 6);
-        std::string ext =
-            dot == std::string_view::npos ? std::string() : alias_part(stem.substr(dot + 1), 3);
-        std::string key = base + '.' + ext;
-        uint32_t& number = next_number[key];
-        for (;;) {
-            ++number;
-            std::string tail = "~" + std::to_string(number);
-            std::string name = base.substr(0, std::min(base.size(), 8 - tail.size())) + tail;
-            if (!ext.empty()) name += '.' + ext;
-            std::memcpy(entries[i].dos_name, name.c_str(), name.size() + 1);
-            if (taken.insert(entries[i].dos_name).second) break;
-        }
-    }
-}
-
-std::shared_ptr<Listing> build_listing(const std::string& host_dir, int& error_number) {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(host_dir.c_str()), closedir);
-    if (!dir) {
-        error_number = errno;
-        return nullptr;
-    }
-    auto listing = std::make_shared<Listing>();
-    std::vector<NameEntry>& entries = listing->entries;
-    int fd = dirfd(dir.get());
-    for (;;) {
-        errno = 0;
-        dirent* d = readdir(dir.get());
-        if (d == nullptr) break;
-        const char* name = d->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-        EntryKind kind;
-        bool link = d->d_type == DT_LNK;
-        if (d->d_type == DT_REG) {
-            kind = EntryKind::kFile;
-        } else if (d->d_type == DT_DIR) {
-            kind = EntryKind::kDirectory;
-        } else if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
-            struct stat st;
-            if (d->d_type == DT_UNKNOWN) {
-                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-                link = S_ISLNK(st.st_mode);
-            }
-            // A link shows as what it points to; a dangling one not at all.
-            if (fstatat(fd, name, &st, 0) != 0) continue;
-            if (S_ISREG(st.st_mode)) {
-                kind = EntryKind::kFile;
-            } else if (S_ISDIR(st.st_mode)) {
-                kind = EntryKind::kDirectory;
-            } else {
-                continue;
-            }
-        } else {
-            continue;  // sockets, FIFOs and devices are not listed
-        }
-        NameEntry& entry = entries.emplace_back();
-        entry.host_name = name;
-        entry.kind = kind;
-        entry.link = link;
-        entry.dos_name[0] = 0;
-    }
-    if (errno != 0) {
-        error_number = errno;
-        return nullptr;
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const NameEntry& a, const NameEntry& b) { return a.host_name < b.host_name; });
-    std::vector<bool> natural(entries.size());
-    assign_names(entries, natural);
-    // Entries go into DOS name order; their host order (the order they are
-    // in now) becomes the index for looking up host names.
-    std::vector<uint32_t> order(entries.size());
-    for (uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return std::strcmp(entries[a].dos_name, entries[b].dos_name) < 0;
-    });
-    std::vector<NameEntry> sorted;
-    sorted.reserve(entries.size());
-    listing->by_host.resize(entries.size());
-    for (uint32_t position = 0; position < order.size(); ++position) {
-        sorted.push_back(std::move(entries[order[position]]));
-        listing->by_host[order[position]] = position;
-    }
-    entries = std::move(sorted);
-    return listing;
-}
-
-// A few directories stay cached; each is checked against its host directory
-// (device, inode, modification and change times) before it is used again.
-constexpr int kCachedDirectories = 8;
-
-struct CachedListing {
-    std::string host_dir;
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{};
-    timespec changed{};
-    bool trusted = false;  // false: the directory changed too close to the reading
-    uint64_t last_use = 0;
-    std::shared_ptr<const Listing> listing;
-};
-
-struct ListingCache {
-    CachedListing slots[kCachedDirectories];
-    uint64_t clock = 0;
-};
-ListingCache cache;
-
-bool same_time(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// Host file times come from a coarse clock: a directory that changed within
-// this many nanoseconds of a reading may change again with the same times.
-constexpr int64_t kTimestampSlack_ns = 50'000'000;
-
-int64_t nanoseconds(const timespec& t) {
-    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    out[n] = 0;
 }
 
 }  // namespace
@@ -318,73 +148,58 @@ bool device_component(const char* path, std::string* device) {
     return true;
 }
 
-std::shared_ptr<const Listing> list_directory(const std::string& host_dir, int& error_number) {
-    struct stat st;
-    const char* path = host_dir.empty() ? "/" : host_dir.c_str();
-    if (stat(path, &st) != 0) {
-        error_number = errno;
-        return nullptr;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        error_number = ENOTDIR;
-        return nullptr;
-    }
-    ++cache.clock;
-    CachedListing* victim = &cache.slots[0];
-    for (CachedListing& slot : cache.slots) {
-        if (slot.listing && slot.host_dir == host_dir) {
-            if (slot.trusted && slot.device == st.st_dev && slot.inode == st.st_ino &&
-                same_time(slot.modified, st.st_mtim) && same_time(slot.changed, st.st_ctim)) {
-                slot.last_use = cache.clock;
-                return slot.listing;
-            }
-            victim = &slot;
-            break;
+bool natural_name(std::string_view host_name, DosName out, std::string& scratch) {
+    if (!utf8_to_cp437(host_name, scratch)) return false;
+    const std::string& cp437 = scratch;
+    size_t dot = cp437.find('.');
+    size_t base = dot == std::string::npos ? cp437.size() : dot;
+    size_t ext = dot == std::string::npos ? 0 : cp437.size() - dot - 1;
+    if (base < 1 || base > 8 || ext > 3) return false;
+    if (dot != std::string::npos && ext == 0) return false;
+    size_t n = 0;
+    for (size_t i = 0; i < cp437.size(); ++i) {
+        uint8_t c = static_cast<uint8_t>(cp437[i]);
+        if (i == dot) {
+            out[n++] = '.';
+            continue;
         }
-        if (slot.last_use < victim->last_use) victim = &slot;
+        if (!valid_name_byte(c)) return false;
+        out[n++] = static_cast<char>(ascii_upper(c));
     }
-    timespec started;
-    clock_gettime(CLOCK_REALTIME, &started);
-    std::shared_ptr<Listing> listing = build_listing(path, error_number);
-    if (!listing) return nullptr;
-    victim->host_dir = host_dir;
-    victim->device = st.st_dev;
-    victim->inode = st.st_ino;
-    victim->modified = st.st_mtim;
-    victim->changed = st.st_ctim;
-    victim->trusted = nanoseconds(started) - nanoseconds(st.st_mtim) > kTimestampSlack_ns &&
-                      nanoseconds(started) - nanoseconds(st.st_ctim) > kTimestampSlack_ns;
-    victim->last_use = cache.clock;
-    victim->listing = listing;
-    return listing;
+    out[n] = 0;
+    return true;
 }
 
-const NameEntry* find_dos_name(const Listing& listing, const char* dos_name) {
-    auto it = std::lower_bound(
-        listing.entries.begin(), listing.entries.end(), dos_name,
-        [](const NameEntry& e, const char* name) { return std::strcmp(e.dos_name, name) < 0; });
-    if (it == listing.entries.end() || std::strcmp(it->dos_name, dos_name) != 0) return nullptr;
-    return &*it;
-}
-
-const NameEntry* find_host_name(const Listing& listing, std::string_view host_name) {
-    auto it = std::lower_bound(listing.by_host.begin(), listing.by_host.end(), host_name,
-                               [&](uint32_t i, std::string_view name) {
-                                   return std::string_view(listing.entries[i].host_name) < name;
-                               });
-    if (it == listing.by_host.end() || listing.entries[*it].host_name != host_name) return nullptr;
-    return &listing.entries[*it];
-}
-
-void forget_listing(const std::string& host_dir) {
-    for (CachedListing& slot : cache.slots) {
-        if (slot.host_dir == host_dir) slot = CachedListing{};
+void alias_stem(std::string_view host_name, AliasStem& out, std::string& scratch) {
+    while (!host_name.empty() && host_name.front() == '.')
+        host_name.remove_prefix(1);
+    utf8_to_cp437(host_name, scratch);
+    std::string_view stem(scratch);
+    size_t dot = stem.rfind('.');
+    alias_part(stem.substr(0, dot), sizeof out.base - 1, out.base);
+    if (dot == std::string_view::npos) {
+        out.extension[0] = 0;
+    } else {
+        alias_part(stem.substr(dot + 1), sizeof out.extension - 1, out.extension);
     }
 }
 
-void forget_all_listings() {
-    for (CachedListing& slot : cache.slots)
-        slot = CachedListing{};
+void make_alias(const AliasStem& stem, uint32_t number, DosName out) {
+    char tail[12];
+    int tail_length = std::snprintf(tail, sizeof tail, "~%u", number);
+    size_t base = std::min(std::strlen(stem.base), 8 - static_cast<size_t>(tail_length));
+    size_t n = 0;
+    std::memcpy(out, stem.base, base);
+    n += base;
+    std::memcpy(out + n, tail, static_cast<size_t>(tail_length));
+    n += static_cast<size_t>(tail_length);
+    if (stem.extension[0] != 0) {
+        out[n++] = '.';
+        size_t ext = std::strlen(stem.extension);
+        std::memcpy(out + n, stem.extension, ext);
+        n += ext;
+    }
+    out[n] = 0;
 }
 
 }  // namespace dos::detail::fs

@@ -206,20 +206,136 @@ TEST_F(NamesTest, CreatedNamesAreUpperCaseCutAndInCodePage437) {
     EXPECT_TRUE(test_support::file_exists(disk / "NEWDIREC"));
 }
 
-TEST_F(NamesTest, AliasesStayPutUntilTheDirectoryChangesAndFollowTheHostAfterwards) {
-    put("long name one.txt", "1");
+// What a DOS name opens: the first bytes of the file.
+std::string content_of(const char* dos_path) {
+    int handle = dos::open(dos_path, dos::kReadOnlyAccess);
+    if (handle < 0) return "(" + std::to_string(handle) + ")";
+    char bytes[64] = {};
+    int32_t count = dos::read(handle, bytes, sizeof bytes);
+    dos::close(handle);
+    return std::string(bytes, count > 0 ? count : 0);
+}
+
+// A name once given stays with its host file for the whole run, whatever
+// other programs do to the directory; newcomers get names nobody held.
+TEST_F(NamesTest, NamesStayWithTheirHostFilesWhenTheDirectoryChanges) {
+    struct Case {
+        const char* why;
+        std::vector<const char*> before;  // host names, listed first
+        std::vector<const char*> added;   // made from outside afterwards
+        std::vector<const char*> removed;
+        // DOS name -> the host file (its content) it opens afterwards
+        std::vector<std::pair<const char*, const char*>> names;
+    } cases[] = {
+        {"a newcomer sorting first does not take the number",
+         {"longname b.txt"},
+         {"longname a.txt"},
+         {},
+         {{"LONGNA~1.TXT", "longname b.txt"}, {"LONGNA~2.TXT", "longname a.txt"}}},
+        {"a host name equal to an alias in use is aliased itself",
+         {"long name one.txt"},
+         {"LONGNA~1.TXT"},
+         {},
+         {{"LONGNA~1.TXT", "long name one.txt"}, {"LONGNA~2.TXT", "LONGNA~1.TXT"}}},
+        {"a number freed by a removal is not given again",
+         {"report a.txt", "report b.txt"},
+         {"report c.txt"},
+         {"report a.txt"},
+         {{"REPORT~2.TXT", "report b.txt"}, {"REPORT~3.TXT", "report c.txt"}}},
+        {"a freed alias is not a newcomer's own name either",
+         {"report a.txt"},
+         {"REPORT~1.TXT"},
+         {"report a.txt"},
+         {{"REPORT~2.TXT", "REPORT~1.TXT"}}},
+        {"a plain name keeps its holder when a name folding to it comes",
+         {"readme"},
+         {"README"},
+         {},
+         {{"README", "readme"}, {"README~1", "README"}}},
+    };
+    for (const Case& c : cases) {
+        test_support::TempDir dir;
+        for (const char* name : c.before)
+            test_support::write_file(dir / name, name);
+        mount('A', dir.path());
+        start();
+        ASSERT_EQ(fs_test::search_names("A:*.*", 0).size(), c.before.size()) << c.why;
+        for (const char* name : c.removed)
+            ::unlink((dir / name).c_str());
+        for (const char* name : c.added)
+            test_support::write_file(dir / name, name);
+        std::vector<std::string> listed = fs_test::search_names("A:*.*", 0);
+        EXPECT_EQ(listed.size(), c.before.size() + c.added.size() - c.removed.size()) << c.why;
+        for (const auto& [dos_name, host_file] : c.names) {
+            EXPECT_THAT(listed, ::testing::Contains(dos_name)) << c.why;
+            EXPECT_EQ(content_of((std::string("A:") + dos_name).c_str()), host_file) << c.why;
+        }
+    }
+}
+
+TEST_F(NamesTest, NamesStayThroughManyOtherDirectoriesAndTheLayersOwnChanges) {
+    put("report b.txt", "b");
+    for (int i = 0; i < 40; ++i)
+        make_dir("d" + std::to_string(i));
     mount('A', disk.path());
     start();
-    EXPECT_THAT(fs_test::search_names("A:*.*", 0), ElementsAre("LONGNA~1.TXT"));
-    // A change made behind the layer's back (another program) is seen.
-    put("LONGNA~1.TXT", "2");
-    EXPECT_THAT(fs_test::search_names("A:*.*", 0),
-                UnorderedElementsAre("LONGNA~1.TXT", "LONGNA~2.TXT"));
-    int handle = dos::open("A:LONGNA~1.TXT", 0);
-    char byte = 0;
-    dos::read(handle, &byte, 1);
+    EXPECT_THAT(fs_test::search_names("A:*.TXT", 0), ElementsAre("REPORT~1.TXT"));
+    for (int i = 0; i < 40; ++i)
+        fs_test::search_names(("A:\\D" + std::to_string(i) + "\\*.*").c_str(), 0x10);
+    put("report a.txt", "a");
+    EXPECT_THAT(fs_test::search_names("A:*.TXT", 0), ElementsAre("REPORT~1.TXT", "REPORT~2.TXT"));
+    EXPECT_EQ(content_of("A:REPORT~1.TXT"), "b");
+    // The layer's own rename and delete free numbers that stay unused.
+    EXPECT_EQ(dos::rename("A:REPORT~1.TXT", "A:B.TXT"), 0);
+    EXPECT_EQ(dos::delete_file("A:REPORT~2.TXT"), 0);
+    put("report c.txt", "c");
+    EXPECT_THAT(fs_test::search_names("A:*.TXT", 0), ElementsAre("B.TXT", "REPORT~3.TXT"));
+    EXPECT_EQ(content_of("A:B.TXT"), "b");
+    EXPECT_EQ(content_of("A:REPORT~3.TXT"), "c");
+}
+
+// Every run names the same host names the same way, however the directory
+// came to hold them.
+TEST_F(NamesTest, TheSameHostNamesGetTheSameNamesOnEveryRun) {
+    const std::vector<std::string> names = {"report b.txt", "Report A.txt", "report c.txt",
+                                            "readme",       "README",       "x y"};
+    test_support::TempDir other;
+    for (const std::string& name : names)
+        test_support::write_file(disk / name, name);
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+        test_support::write_file(other / *it, *it);
+    auto listed = [](const std::string& root) {
+        setenv("DOSDRIVE_A", root.c_str(), 1);
+        dos::startup();
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (const std::string& name : fs_test::search_names("A:*.*", 0))
+            pairs.emplace_back(name, content_of(("A:" + name).c_str()));
+        return pairs;
+    };
+    auto first = listed(disk.path());
+    EXPECT_THAT(first,
+                ElementsAre(std::pair<std::string, std::string>{"README", "README"},
+                            std::pair<std::string, std::string>{"README~1", "readme"},
+                            std::pair<std::string, std::string>{"REPORT~1.TXT", "Report A.txt"},
+                            std::pair<std::string, std::string>{"REPORT~2.TXT", "report b.txt"},
+                            std::pair<std::string, std::string>{"REPORT~3.TXT", "report c.txt"},
+                            std::pair<std::string, std::string>{"XY~1", "x y"}));
+    EXPECT_EQ(listed(disk.path()), first);
+    EXPECT_EQ(listed(other.path()), first);
+}
+
+// A change made behind the layer's back right after one of its own, within
+// the same tick of the host's file clock, is still found a moment later.
+TEST_F(NamesTest, AChangeFromOutsideRightAfterOneOfTheLayersOwnIsFound) {
+    mount('A', disk.path());
+    start();
+    EXPECT_TRUE(fs_test::search_names("A:*.*", 0).empty());
+    int handle = dos::create("A:MINE.TXT", 0);
+    ASSERT_GE(handle, 5);
     dos::close(handle);
-    EXPECT_EQ(byte, '2');
+    put("theirs.txt");
+    usleep(80'000);
+    EXPECT_THAT(fs_test::search_names("A:*.*", 0), ElementsAre("MINE.TXT", "THEIRS.TXT"));
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ int resolve_once(const char* path, Want want, Resolved& out) {
             out.directory = false;
         } else {
             if (!last && entry->kind != EntryKind::kDirectory) return kPathNotFound;
-            out.parts.push_back(entry->host_name);
+            out.parts.push_back(listing->host_name(*entry));
             out.directory = entry->kind == EntryKind::kDirectory;
             out.link = entry->link;
         }

@@ -128,8 +128,9 @@ Found label_entry(const std::string& label, const std::string& root_host) {
 
 // What a record shows of entries [begin, end) of `matches`; keep[i] is 0
 // for an entry that has gone or that the mask leaves out.
-void describe(int dir_fd, const std::string& host_dir, const std::vector<const NameEntry*>& matches,
-              size_t begin, size_t end, uint16_t mask, Found* found, uint8_t* keep) {
+void describe(int dir_fd, const std::string& host_dir, const Listing& listing,
+              const std::vector<const NameEntry*>& matches, size_t begin, size_t end, uint16_t mask,
+              Found* found, uint8_t* keep) {
     const uint8_t hidden_bits = kHidden | kSystem | kDirectory;
     std::string host = host_dir == "/" ? "/" : host_dir + "/";
     size_t host_length = host.size();
@@ -137,10 +138,11 @@ void describe(int dir_fd, const std::string& host_dir, const std::vector<const N
         const NameEntry& entry = *matches[i];
         keep[i] = 0;
         struct stat st;
-        if (fstatat(dir_fd, entry.host_name.c_str(), &st, 0) != 0) continue;
+        const char* host_name = listing.host_name(entry);
+        if (fstatat(dir_fd, host_name, &st, 0) != 0) continue;
         host.resize(host_length);
-        host += entry.host_name;
-        uint8_t attribute = attributes_of(host, st, entry.host_name);
+        host += host_name;
+        uint8_t attribute = attributes_of(host, st, host_name);
         if ((attribute & hidden_bits & ~mask) != 0) continue;
         found[i].attribute = attribute;
         pack_time(st.st_mtim, found[i].time, found[i].date);
@@ -156,7 +158,7 @@ void describe(int dir_fd, const std::string& host_dir, const std::vector<const N
 constexpr size_t kEntriesPerThread = 4096;
 constexpr unsigned kMaxThreads = 8;
 
-void describe_all(int dir_fd, const std::string& host_dir,
+void describe_all(int dir_fd, const std::string& host_dir, const Listing& listing,
                   const std::vector<const NameEntry*>& matches, uint16_t mask, Found* found,
                   uint8_t* keep) {
     size_t count = matches.size();
@@ -164,7 +166,7 @@ void describe_all(int dir_fd, const std::string& host_dir,
         std::min<size_t>({count / kEntriesPerThread, kMaxThreads,
                           std::max(1u, std::thread::hardware_concurrency())}));
     if (threads <= 1) {
-        describe(dir_fd, host_dir, matches, 0, count, mask, found, keep);
+        describe(dir_fd, host_dir, listing, matches, 0, count, mask, found, keep);
         return;
     }
     std::vector<std::thread> helpers;
@@ -173,13 +175,13 @@ void describe_all(int dir_fd, const std::string& host_dir,
     for (; begin < count; begin += chunk) {
         size_t end = std::min(count, begin + chunk);
         try {
-            helpers.emplace_back(describe, dir_fd, std::cref(host_dir), std::cref(matches), begin,
-                                 end, mask, found, keep);
+            helpers.emplace_back(describe, dir_fd, std::cref(host_dir), std::cref(listing),
+                                 std::cref(matches), begin, end, mask, found, keep);
         } catch (const std::system_error&) {
-            describe(dir_fd, host_dir, matches, begin, end, mask, found, keep);
+            describe(dir_fd, host_dir, listing, matches, begin, end, mask, found, keep);
         }
     }
-    describe(dir_fd, host_dir, matches, 0, std::min(count, chunk), mask, found, keep);
+    describe(dir_fd, host_dir, listing, matches, 0, std::min(count, chunk), mask, found, keep);
     for (std::thread& helper : helpers)
         helper.join();
 }
@@ -215,14 +217,15 @@ int collect(const Resolved& directory, const Drive& drive, const char pattern[11
         ~CloseFd() { ::close(fd); }
     } closer{dir_fd};
     std::vector<const NameEntry*> matches;
-    for (const NameEntry& entry : listing->entries) {
+    for (uint32_t index : listing->by_dos) {
+        const NameEntry& entry = listing->entries[index];
         to_fcb(entry.dos_name, fcb);
         if (fcb_matches(pattern, fcb)) matches.push_back(&entry);
     }
     size_t first = out.size();
     out.resize(first + matches.size());
     std::vector<uint8_t> keep(matches.size());
-    describe_all(dir_fd, directory.host, matches, mask, out.data() + first, keep.data());
+    describe_all(dir_fd, directory.host, *listing, matches, mask, out.data() + first, keep.data());
     size_t kept = first;
     for (size_t i = 0; i < matches.size(); ++i) {
         if (keep[i]) out[kept++] = out[first + i];

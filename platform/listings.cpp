@@ -1,0 +1,531 @@
+// listings.cpp -- the DOS names of host directories, given once and kept for
+// the whole run.
+//
+// The first reading of a directory names its entries from the host names
+// alone: the names that are valid 8.3 names show as themselves (in host byte
+// order, so "README" keeps the name before "readme"), the others get aliases
+// in host byte order, each the smallest free number of its stem.  The same
+// host names so give the same DOS names on every run.  From then on a name
+// stays with its host name: when the directory changes behind the layer's
+// back, only the newcomers are named, with the numbers that come after the
+// last one given for their stem, so that no number that was handed out
+// (even for a file that has gone since) names another file in the same run.
+// The layer's own changes (create, delete, rename, make and remove
+// directory) are applied to the listing in place.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/dos.h"
+#include "platform/fs_state.h"
+
+namespace dos::detail::fs {
+namespace {
+
+// A DOS name as two big-endian numbers of its zero-padded bytes: comparing
+// keys orders names byte for byte, as strcmp does.
+struct NameKey {
+    uint64_t high = 0;
+    uint64_t low = 0;
+    auto operator<=>(const NameKey&) const = default;
+};
+
+uint64_t big_endian(const unsigned char* bytes) {
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+NameKey key_of(const char* dos_name) {
+    unsigned char bytes[16] = {};
+    std::memcpy(bytes, dos_name, strnlen(dos_name, sizeof(DosName) - 1));
+    return {big_endian(bytes), big_endian(bytes + 8)};
+}
+
+// A set of DOS names (open addressing; the empty key is never a name).
+class NameSet {
+  public:
+    explicit NameSet(size_t expected) {
+        size_t capacity = 16;
+        while (capacity < expected * 2)
+            capacity *= 2;
+        slots_.assign(capacity, NameKey{});
+    }
+
+    // False when the name is in the set already.
+    bool insert(const NameKey& key) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        size_t mask = slots_.size() - 1;
+        for (size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == key) return false;
+            if (slots_[i] == NameKey{}) {
+                slots_[i] = key;
+                ++count_;
+                return true;
+            }
+        }
+    }
+
+  private:
+    static size_t hash(const NameKey& key) {
+        uint64_t h = key.high * 0x9E3779B97F4A7C15u ^ key.low * 0xC2B2AE3D27D4EB4Fu;
+        return static_cast<size_t>(h ^ h >> 31);
+    }
+
+    void grow() {
+        std::vector<NameKey> old;
+        old.swap(slots_);
+        slots_.assign(old.size() * 2, NameKey{});
+        count_ = 0;
+        for (const NameKey& key : old) {
+            if (key != NameKey{}) insert(key);
+        }
+    }
+
+    std::vector<NameKey> slots_;
+    size_t count_ = 0;
+};
+
+// What the run remembers of one host directory.
+struct DirectoryMemory {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    // The directory's times can be trusted to show a change: it had not
+    // changed for a while when it was read.
+    bool trusted = false;
+    // The last change was the layer's own, at `changed`; the listing is used
+    // as it is until the host clock has surely moved on from that change.
+    bool own_change = false;
+    bool stale = false;  // read it again at the next use
+    uint64_t last_use = 0;
+    std::shared_ptr<Listing> listing;
+    // The last number given to each alias stem ("LONGNA.TXT"), and every
+    // alias given out of this directory and gone since.
+    std::unordered_map<std::string, uint32_t> last_number;
+    std::vector<NameKey> retired;
+};
+
+// Names kept before the directories used longest ago are forgotten (the
+// current directory of every drive is always kept).
+constexpr size_t kRememberedNames = 1'000'000;
+
+struct Memories {
+    std::unordered_map<std::string, DirectoryMemory> directories;
+    size_t names = 0;
+    uint64_t clock = 0;
+};
+Memories memories;
+
+// Host file times come from a coarse clock: a directory that changed within
+// this many nanoseconds of a reading may change again with the same times.
+constexpr int64_t kTimestampSlack_ns = 50'000'000;
+
+int64_t nanoseconds(const timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+bool same_time(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+int64_t now_ns() {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now);
+}
+
+// The host names of a directory, unnamed, into `listing` with the length of
+// each.  0 or an errno.
+int read_names(const char* path, Listing& listing, std::vector<uint8_t>& lengths) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path), closedir);
+    if (!dir) return errno;
+    int fd = dirfd(dir.get());
+    for (;;) {
+        errno = 0;
+        dirent* d = readdir(dir.get());
+        if (d == nullptr) break;
+        const char* name = d->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        EntryKind kind;
+        bool link = d->d_type == DT_LNK;
+        if (d->d_type == DT_REG) {
+            kind = EntryKind::kFile;
+        } else if (d->d_type == DT_DIR) {
+            kind = EntryKind::kDirectory;
+        } else if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
+            struct stat st;
+            if (d->d_type == DT_UNKNOWN) {
+                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                link = S_ISLNK(st.st_mode);
+            }
+            // A link shows as what it points to; a dangling one not at all.
+            if (fstatat(fd, name, &st, 0) != 0) continue;
+            if (S_ISREG(st.st_mode)) {
+                kind = EntryKind::kFile;
+            } else if (S_ISDIR(st.st_mode)) {
+                kind = EntryKind::kDirectory;
+            } else {
+                continue;
+            }
+        } else {
+            continue;  // sockets, FIFOs and devices are not listed
+        }
+        size_t length = std::strlen(name);
+        NameEntry& entry = listing.entries.emplace_back();
+        entry.host_offset = static_cast<uint32_t>(listing.host_bytes.size());
+        entry.dos_name[0] = 0;
+        entry.kind = kind;
+        entry.link = link;
+        entry.alias = false;
+        listing.host_bytes.append(name, length + 1);
+        lengths.push_back(static_cast<uint8_t>(length));
+    }
+    return errno;
+}
+
+// Sorting host names: by eight bytes at a time, each run of names that
+// agree so far sorted again by the next eight.  Names in one directory
+// often share long beginnings, where comparing whole names costs most.
+struct Keyed {
+    uint64_t key;
+    uint32_t index;
+};
+
+void sort_host_range(Keyed* begin, Keyed* end, size_t depth, const Listing& listing,
+                     const std::vector<uint8_t>& lengths) {
+    if (end - begin < 2) return;
+    for (Keyed* k = begin; k != end; ++k) {
+        const char* name = listing.host_name(listing.entries[k->index]) + depth;
+        size_t left = lengths[k->index] > depth ? lengths[k->index] - depth : 0;
+        unsigned char bytes[8] = {};
+        std::memcpy(bytes, name, std::min<size_t>(left, 8));
+        k->key = big_endian(bytes);
+    }
+    std::sort(begin, end, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    for (Keyed* run = begin; run != end;) {
+        Keyed* stop = run + 1;
+        while (stop != end && stop->key == run->key)
+            ++stop;
+        // Names that agree in all eight bytes and go on go deeper; a zero
+        // last byte means they ended, and names in a directory differ.
+        if (stop - run > 1 && (run->key & 0xFF) != 0) {
+            sort_host_range(run, stop, depth + 8, listing, lengths);
+        }
+        run = stop;
+    }
+}
+
+void sort_by_host(Listing& listing, const std::vector<uint8_t>& lengths) {
+    std::vector<Keyed> keyed(listing.entries.size());
+    for (uint32_t i = 0; i < keyed.size(); ++i)
+        keyed[i].index = i;
+    sort_host_range(keyed.data(), keyed.data() + keyed.size(), 0, listing, lengths);
+    listing.by_host.resize(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        listing.by_host[i] = keyed[i].index;
+}
+
+void sort_by_dos(Listing& listing) {
+    struct Named {
+        NameKey key;
+        uint32_t index;
+    };
+    std::vector<Named> named;
+    named.reserve(listing.by_host.size());
+    for (uint32_t index : listing.by_host)
+        named.push_back({key_of(listing.entries[index].dos_name), index});
+    std::sort(named.begin(), named.end(),
+              [](const Named& a, const Named& b) { return a.key < b.key; });
+    listing.by_dos.resize(named.size());
+    for (size_t i = 0; i < named.size(); ++i)
+        listing.by_dos[i] = named[i].index;
+}
+
+// Names the newcomers (entry indices in host name order): their own names
+// where those are free, then aliases.  `taken` holds every name in use and
+// every alias retired.
+void name_newcomers(Listing& listing, const std::vector<uint32_t>& newcomers,
+                    DirectoryMemory& memory, NameSet& taken) {
+    std::string scratch;
+    std::vector<uint32_t> aliased;
+    for (uint32_t index : newcomers) {
+        NameEntry& entry = listing.entries[index];
+        if (natural_name(listing.host_name(entry), entry.dos_name, scratch) &&
+            taken.insert(key_of(entry.dos_name))) {
+            continue;
+        }
+        aliased.push_back(index);
+    }
+    std::string stem_key;
+    uint32_t* number = nullptr;
+    for (uint32_t index : aliased) {
+        NameEntry& entry = listing.entries[index];
+        AliasStem stem;
+        alias_stem(listing.host_name(entry), stem, scratch);
+        char key[sizeof stem.base + sizeof stem.extension];
+        std::snprintf(key, sizeof key, "%s.%s", stem.base, stem.extension);
+        // Names in host order mostly share their stem with the one before.
+        if (number == nullptr || stem_key != key) {
+            stem_key = key;
+            number = &memory.last_number[stem_key];
+        }
+        do {
+            ++*number;
+            make_alias(stem, *number, entry.dos_name);
+        } while (!taken.insert(key_of(entry.dos_name)));
+        entry.alias = true;
+    }
+}
+
+// Reads a directory into a new listing that keeps the names `memory`'s
+// listing gave (none for a first reading).  0 or an errno.
+int read_listing(const char* path, DirectoryMemory& memory) {
+    auto listing = std::make_shared<Listing>();
+    std::vector<uint8_t> lengths;
+    if (int error_number = read_names(path, *listing, lengths); error_number != 0) {
+        return error_number;
+    }
+    sort_by_host(*listing, lengths);
+    NameSet taken(listing->entries.size() + memory.retired.size());
+    std::vector<uint32_t> newcomers;
+    if (const Listing* old = memory.listing.get()) {
+        // Both in host order: one walk pairs the names that stay.
+        size_t o = 0;
+        for (uint32_t index : listing->by_host) {
+            NameEntry& entry = listing->entries[index];
+            const char* name = listing->host_name(entry);
+            int order = 1;
+            for (; o < old->by_host.size(); ++o) {
+                const NameEntry& known = old->entries[old->by_host[o]];
+                order = std::strcmp(old->host_name(known), name);
+                if (order >= 0) break;
+                if (known.alias) memory.retired.push_back(key_of(known.dos_name));
+            }
+            if (order == 0) {
+                const NameEntry& known = old->entries[old->by_host[o++]];
+                std::memcpy(entry.dos_name, known.dos_name, sizeof entry.dos_name);
+                entry.alias = known.alias;
+                taken.insert(key_of(entry.dos_name));
+            } else {
+                newcomers.push_back(index);
+            }
+        }
+        for (; o < old->by_host.size(); ++o) {
+            const NameEntry& known = old->entries[old->by_host[o]];
+            if (known.alias) memory.retired.push_back(key_of(known.dos_name));
+        }
+        for (const NameKey& key : memory.retired)
+            taken.insert(key);
+    } else {
+        newcomers = listing->by_host;
+    }
+    name_newcomers(*listing, newcomers, memory, taken);
+    sort_by_dos(*listing);
+    memories.names -= memory.listing ? memory.listing->entries.size() : 0;
+    memories.names += listing->entries.size();
+    memory.listing = std::move(listing);
+    return 0;
+}
+
+// Forgets the directories used longest ago until the names kept are well
+// below the bound again; `keep` and the current directory of every drive
+// are never forgotten.
+void forget_oldest(const std::string& keep) {
+    if (memories.names <= kRememberedNames) return;
+    std::vector<std::string> current;
+    for (int d = 0; d < kDriveCount; ++d) {
+        if (const Drive* drive = mapped_drive(d))
+            current.push_back(host_join(*drive, drive->current));
+    }
+    std::vector<std::pair<uint64_t, const std::string*>> by_use;
+    for (const auto& [host_dir, memory] : memories.directories) {
+        if (host_dir == keep ||
+            std::find(current.begin(), current.end(), host_dir) != current.end()) {
+            continue;
+        }
+        by_use.emplace_back(memory.last_use, &host_dir);
+    }
+    std::sort(by_use.begin(), by_use.end());
+    for (const auto& [last_use, host_dir] : by_use) {
+        if (memories.names <= kRememberedNames / 4 * 3) break;
+        auto it = memories.directories.find(*host_dir);
+        if (it->second.listing) memories.names -= it->second.listing->entries.size();
+        memories.directories.erase(it);
+    }
+}
+
+// The listing of a directory the layer has just changed, ready to be
+// changed in place (a copy when searches still hold it), or nullptr when
+// nothing is remembered of the directory.
+DirectoryMemory* changing(const std::string& host_dir) {
+    auto it = memories.directories.find(host_dir);
+    if (it == memories.directories.end() || !it->second.listing) return nullptr;
+    DirectoryMemory& memory = it->second;
+    if (memory.listing.use_count() > 1) memory.listing = std::make_shared<Listing>(*memory.listing);
+    return &memory;
+}
+
+// After the layer's own change: the directory's new times are the ones to
+// compare with from now on.
+void changed_by_us(const std::string& host_dir, DirectoryMemory& memory) {
+    struct stat st;
+    if (stat(host_dir.empty() ? "/" : host_dir.c_str(), &st) != 0) {
+        memory.stale = true;
+        return;
+    }
+    memory.modified = st.st_mtim;
+    memory.changed = st.st_ctim;
+    memory.trusted = false;
+    memory.own_change = true;
+}
+
+template <typename Order>
+std::vector<uint32_t>::iterator position_in(std::vector<uint32_t>& order, Order less_than) {
+    return std::partition_point(order.begin(), order.end(), less_than);
+}
+
+}  // namespace
+
+std::shared_ptr<const Listing> list_directory(const std::string& host_dir, int& error_number) {
+    struct stat st;
+    const char* path = host_dir.empty() ? "/" : host_dir.c_str();
+    if (stat(path, &st) != 0) {
+        error_number = errno;
+        return nullptr;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error_number = ENOTDIR;
+        return nullptr;
+    }
+    DirectoryMemory& memory = memories.directories[host_dir];
+    memory.last_use = ++memories.clock;
+    if (memory.listing && (memory.device != st.st_dev || memory.inode != st.st_ino)) {
+        // Another directory now has this host path: nothing of the old one
+        // carries over.
+        memories.names -= memory.listing->entries.size();
+        memory = DirectoryMemory{};
+        memory.last_use = memories.clock;
+    }
+    if (memory.listing && !memory.stale && same_time(memory.modified, st.st_mtim) &&
+        same_time(memory.changed, st.st_ctim)) {
+        if (memory.trusted) return memory.listing;
+        if (memory.own_change && now_ns() - nanoseconds(memory.changed) <= kTimestampSlack_ns) {
+            return memory.listing;
+        }
+    }
+    int64_t started = now_ns();
+    if (int code = read_listing(path, memory); code != 0) {
+        error_number = code;
+        if (!memory.listing) memories.directories.erase(host_dir);
+        return nullptr;
+    }
+    memory.device = st.st_dev;
+    memory.inode = st.st_ino;
+    memory.modified = st.st_mtim;
+    memory.changed = st.st_ctim;
+    memory.trusted = started - nanoseconds(st.st_mtim) > kTimestampSlack_ns &&
+                     started - nanoseconds(st.st_ctim) > kTimestampSlack_ns;
+    memory.own_change = false;
+    memory.stale = false;
+    std::shared_ptr<const Listing> listing = memory.listing;
+    forget_oldest(host_dir);
+    return listing;
+}
+
+const NameEntry* find_dos_name(const Listing& listing, const char* dos_name) {
+    auto it = std::lower_bound(listing.by_dos.begin(), listing.by_dos.end(), dos_name,
+                               [&](uint32_t i, const char* name) {
+                                   return std::strcmp(listing.entries[i].dos_name, name) < 0;
+                               });
+    if (it == listing.by_dos.end() || std::strcmp(listing.entries[*it].dos_name, dos_name) != 0) {
+        return nullptr;
+    }
+    return &listing.entries[*it];
+}
+
+const NameEntry* find_host_name(const Listing& listing, std::string_view host_name) {
+    auto it =
+        std::lower_bound(listing.by_host.begin(), listing.by_host.end(), host_name,
+                         [&](uint32_t i, std::string_view name) {
+                             return std::string_view(listing.host_name(listing.entries[i])) < name;
+                         });
+    if (it == listing.by_host.end() || listing.host_name(listing.entries[*it]) != host_name) {
+        return nullptr;
+    }
+    return &listing.entries[*it];
+}
+
+void note_added(const std::string& host_dir, std::string_view host_name, const char* dos_name,
+                EntryKind kind, bool link) {
+    DirectoryMemory* memory = changing(host_dir);
+    if (memory == nullptr) return;
+    Listing& listing = *memory->listing;
+    if (find_host_name(listing, host_name) != nullptr ||
+        find_dos_name(listing, dos_name) != nullptr) {
+        // Not what the layer expected to find: read the directory again.
+        memory->stale = true;
+        return;
+    }
+    uint32_t index = static_cast<uint32_t>(listing.entries.size());
+    NameEntry& entry = listing.entries.emplace_back();
+    entry.host_offset = static_cast<uint32_t>(listing.host_bytes.size());
+    std::memcpy(entry.dos_name, dos_name, sizeof entry.dos_name);
+    entry.kind = kind;
+    entry.link = link;
+    entry.alias = false;
+    listing.host_bytes.append(host_name);
+    listing.host_bytes.push_back(0);
+    listing.by_host.insert(
+        position_in(listing.by_host,
+                    [&](uint32_t i) {
+                        return std::string_view(listing.host_name(listing.entries[i])) < host_name;
+                    }),
+        index);
+    listing.by_dos.insert(
+        position_in(
+            listing.by_dos,
+            [&](uint32_t i) { return std::strcmp(listing.entries[i].dos_name, dos_name) < 0; }),
+        index);
+    ++memories.names;
+    changed_by_us(host_dir, *memory);
+}
+
+void note_removed(const std::string& host_dir, std::string_view host_name) {
+    DirectoryMemory* memory = changing(host_dir);
+    if (memory == nullptr) return;
+    Listing& listing = *memory->listing;
+    const NameEntry* entry = find_host_name(listing, host_name);
+    if (entry == nullptr) {
+        memory->stale = true;
+        return;
+    }
+    if (entry->alias) memory->retired.push_back(key_of(entry->dos_name));
+    listing.by_host.erase(position_in(listing.by_host, [&](uint32_t i) {
+        return std::string_view(listing.host_name(listing.entries[i])) < host_name;
+    }));
+    listing.by_dos.erase(position_in(listing.by_dos, [&](uint32_t i) {
+        return std::strcmp(listing.entries[i].dos_name, entry->dos_name) < 0;
+    }));
+    changed_by_us(host_dir, *memory);
+}
+
+void forget_listing(const std::string& host_dir) {
+    auto it = memories.directories.find(host_dir);
+    if (it != memories.directories.end()) it->second.stale = true;
+}
+
+void forget_all_listings() {
+    memories = Memories{};
+}
+
+}  // namespace dos::detail::fs
