@@ -5,14 +5,15 @@
 #include <cstring>
 
 #include "konva/convert/converters.h"
+#include "konva/convert/wordstar_codes.h"
 
 namespace konva {
 
 namespace {
 
 constexpr size_t kChunk = 8192;
-constexpr uint8_t kSoftReturn = 0x8D;
-constexpr uint8_t kSoftSpace = 0xA0;
+using wordstar::kSoftReturn;
+using wordstar::kSoftSpace;
 
 class AsciiToWordstar {
   public:

@@ -88,7 +88,7 @@ ConvertResult run_conversion(BlockConverter& converter, int source_handle, int t
         if (said != Feed::kGoOn) block.last = true;
         if (said == Feed::kTargetFull) target_full = true;
         converter.end_block(block.last, sink);
-        if (block.last && converter.eof_mark == EofMark::kAppended) sink.put(0x1A);
+        if (block.last && converter.eof_mark == EofMark::kAppended) sink.put(kEndOfFileMark);
         if (!sink.flush()) return close(ConvertResult::kWriteFailed);
         if (block.last) break;
     }

@@ -55,7 +55,11 @@ enum class EndOfSource {
     kEmptyRead,  // the conversion ends when a read gives no bytes
 };
 
-// Whether a single 0x1A follows the output of the last block.
+// The DOS end-of-file mark: the end of the text in the formats that have
+// one, and the padding of a file's last 128-byte record.
+constexpr uint8_t kEndOfFileMark = 0x1A;
+
+// Whether a single end-of-file mark follows the output of the last block.
 enum class EofMark : bool { kNone, kAppended };
 
 // The block buffers, shared by the converters and the byte operations.

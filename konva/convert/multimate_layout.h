@@ -1,6 +1,7 @@
 // multimate_layout.h -- the file layout of a Multimate document as KONVA
 // writes it: 512-byte blocks, block 1 the document summary, block 2 the page
-// table and the block map, then the text in pages of linked data blocks.
+// table and the block map, then the text in pages of linked data blocks; and
+// the content bytes that carry its formatting.
 //
 // Block n lies at file offset 512 (n - 1).  A data block holds the number of
 // the previous block of its page (0 in a page's first block), its own number
@@ -16,6 +17,17 @@
 #include <cstring>
 
 namespace konva::multimate {
+
+// Content bytes of the text.
+constexpr uint8_t kHardReturn = 0xAE;
+constexpr uint8_t kTab = 0xAF;
+constexpr uint8_t kIndent = 0x1A;
+constexpr uint8_t kCentre = 0x1D;
+constexpr uint8_t kBold = 0xB2;
+constexpr uint8_t kSuperscript = 0x18;
+constexpr uint8_t kSubscript = 0x19;
+constexpr uint8_t kUnderlineOn[2] = {0xFF, 0x01};
+constexpr uint8_t kUnderlineOff[2] = {0xFF, 0x03};
 
 constexpr size_t kBlockBytes = 512;
 constexpr size_t kLinkBytes = 2;

@@ -1,15 +1,13 @@
 // multimate_rules.h -- the text rules of the WordStar and ASCII sources of a
 // Multimate document: resumable state machines that turn source bytes into
 // content bytes (the WordStar 2000 source is read by ws2000_reader_rules.h).
-//
-// Multimate content bytes: 0xAE hard return, 0xAF tab, 0x1A indent, 0xB2
-// bold, 0x18 superscript, 0x19 subscript, 0xFF 0x01 and 0xFF 0x03 the start
-// and end of underlining.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "konva/convert/multimate_layout.h"
+#include "konva/convert/wordstar_codes.h"
 #include "konva/convert/xywrite_scan.h"
 
 namespace konva::multimate {
@@ -30,27 +28,14 @@ const uint8_t* copy_plain_run(const uint8_t* p, const uint8_t* end, Plain plain,
     return p;
 }
 
-constexpr uint8_t kHardReturn = 0xAE;
-constexpr uint8_t kTab = 0xAF;
-constexpr uint8_t kIndent = 0x1A;
-constexpr uint8_t kBold = 0xB2;
-constexpr uint8_t kSuperscript = 0x18;
-constexpr uint8_t kSubscript = 0x19;
-constexpr uint8_t kUnderlineOn[2] = {0xFF, 0x01};
-constexpr uint8_t kUnderlineOff[2] = {0xFF, 0x03};
+// The content byte of each WordStar print mode; underlining is a section of
+// its own (kUnderlineOn to kUnderlineOff), read apart.
+constexpr uint8_t kPrintModeCodes[wordstar::kPrintModes] = {kBold, 0, kSuperscript, kSubscript};
 
-// The Multimate code of a WordStar print control other than underline, or 0.
+// The content byte of a WordStar print control other than underline, or 0.
 constexpr uint8_t print_control_code(uint8_t b) {
-    switch (b) {
-        case 0x02:
-            return kBold;
-        case 0x14:
-            return kSuperscript;
-        case 0x16:
-            return kSubscript;
-        default:
-            return 0;
-    }
+    const int mode = wordstar::print_mode_of(b);
+    return mode < 0 ? 0 : kPrintModeCodes[mode];
 }
 
 // ---------------------------------------------------------------- WordStar
@@ -92,10 +77,10 @@ class WordStarToMultimate {
 template <class Out>
 void WordStarToMultimate::text_byte(uint8_t b, Out& out) {
     switch (b) {
-        case 0xA0:
+        case wordstar::kSoftSpace:
             if (column_ == 0 && !indent_done_) start_indent();
             return;
-        case 0x8D:
+        case wordstar::kSoftReturn:
             column_ = 0;
             soft_return_ = true;
             state_ = State::kSoftLineFeed;
@@ -104,16 +89,16 @@ void WordStarToMultimate::text_byte(uint8_t b, Out& out) {
             state_ = State::kAfterReturn;
             return;
         case 0x0A:
-        case 0x8A:
+        case wordstar::kSoftLineFeed:
             if (!soft_return_) out.put(kHardReturn);
             return;
-        case '.':
+        case wordstar::kDotCommand:
             if (column_ == 0) {
                 state_ = State::kDotLine;
                 return;
             }
             break;
-        case 0x1F:
+        case wordstar::kSoftHyphen:
             return;
         default:
             break;
@@ -125,7 +110,7 @@ void WordStarToMultimate::text_byte(uint8_t b, Out& out) {
     } else if (b == 0x09) {
         out.put(kTab);
         column_ += 7;
-    } else if (b == 0x13) {
+    } else if (b == wordstar::kUnderlineControl) {
         out.put(kUnderlineOn, 2);
         state_ = State::kUnderline;
     } else if (uint8_t code = print_control_code(b); code != 0) {
@@ -135,15 +120,15 @@ void WordStarToMultimate::text_byte(uint8_t b, Out& out) {
 
 template <class Out>
 void WordStarToMultimate::underline_byte(uint8_t b, Out& out) {
-    if (b == 0x8D) {
+    if (b == wordstar::kSoftReturn) {
         out.put(uint8_t{0x20});
         return;
     }
-    if (b == 0xA0) return;
+    if (b == wordstar::kSoftSpace) return;
     b &= 0x7F;
     if (b >= 0x20) {
         out.put(b);
-    } else if (b == 0x13) {
+    } else if (b == wordstar::kUnderlineControl) {
         out.put(kUnderlineOff, 2);
         state_ = State::kText;
     } else if (b == 0x0D) {
@@ -166,7 +151,8 @@ void WordStarToMultimate::feed(const uint8_t* p, const uint8_t* end, Out& out) {
             // below writes them, a run at a time; a soft space is not one.
             size_t copied = 0;
             p = copy_plain_run(
-                p, end, [](auto c) { return ((c & 0x7F) >= 0x20) & (c != 0xA0); }, out, &copied);
+                p, end, [](auto c) { return ((c & 0x7F) >= 0x20) & (c != wordstar::kSoftSpace); },
+                out, &copied);
             column_ += static_cast<uint32_t>(copied);
             if (p == end || copied == kPlainRunBytes) continue;
         }
@@ -176,7 +162,7 @@ void WordStarToMultimate::feed(const uint8_t* p, const uint8_t* end, Out& out) {
                 text_byte(b, out);
                 break;
             case State::kIndent:
-                if (b == 0xA0) {
+                if (b == wordstar::kSoftSpace) {
                     ++soft_spaces_;
                     break;
                 }
@@ -191,7 +177,7 @@ void WordStarToMultimate::feed(const uint8_t* p, const uint8_t* end, Out& out) {
                 state_ = State::kAfterSoftReturn;
                 break;
             case State::kAfterSoftReturn:
-                if (b == 0x8D) {
+                if (b == wordstar::kSoftReturn) {
                     state_ = State::kSoftLineFeed;
                     break;
                 }
@@ -202,7 +188,7 @@ void WordStarToMultimate::feed(const uint8_t* p, const uint8_t* end, Out& out) {
             case State::kAfterReturn:
                 soft_return_ = false;
                 indent_done_ = false;
-                if (b == 0xA0) {
+                if (b == wordstar::kSoftSpace) {
                     start_indent();
                     break;
                 }
@@ -211,7 +197,7 @@ void WordStarToMultimate::feed(const uint8_t* p, const uint8_t* end, Out& out) {
                 text_byte(b, out);
                 break;
             case State::kDotLine:
-                if (b == 0x0A || b == 0x8A) state_ = State::kText;
+                if (b == 0x0A || b == wordstar::kSoftLineFeed) state_ = State::kText;
                 break;
             case State::kUnderline:
                 underline_byte(b, out);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "konva/convert/converters.h"
+#include "konva/convert/wordstar_codes.h"
 
 namespace konva {
 
@@ -21,8 +22,8 @@ struct KindTable {
         kind['\n'] = Kind::kLineFeed;
         kind['\r'] = Kind::kReturn;
         kind['\t'] = Kind::kTab;
-        kind[0x1F] = Kind::kSoftHyphen;
-        kind['.'] = Kind::kDot;
+        kind[wordstar::kSoftHyphen] = Kind::kSoftHyphen;
+        kind[wordstar::kDotCommand] = Kind::kDot;
     }
 };
 constexpr KindTable kKinds;

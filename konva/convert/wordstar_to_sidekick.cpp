@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "konva/convert/converters.h"
+#include "konva/convert/wordstar_codes.h"
 
 namespace konva {
 
@@ -24,13 +25,13 @@ class WordstarToSidekick {
             for (; in < stop; ++in) {
                 uint8_t raw = *in;
                 uint8_t b = raw & 0x7F;
-                if (b >= 0x20 && raw != 0xA0) {
+                if (b >= 0x20 && raw != wordstar::kSoftSpace) {
                     *o++ = b;
                     ++column;
-                } else if (raw == 0xA0) {
+                } else if (raw == wordstar::kSoftSpace) {
                     *o++ = raw;  // the soft space keeps its bit and takes no column
                 } else if (b == '\r') {
-                    *o++ = raw;  // 0x8D, the soft return, stays soft
+                    *o++ = raw;  // a soft return stays soft
                     column = 1;
                 } else if (b == '\t') {
                     for (unsigned n = 8 - column % 8; n > 0; --n) {

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "konva/convert/wordstar_codes.h"
+
 namespace konva::ws2000 {
 
 constexpr uint8_t kCodeMark = 0x7F;
@@ -24,6 +26,10 @@ constexpr uint8_t kSuperscript = 0x09;
 constexpr uint8_t kCentre = 0x13;
 constexpr uint8_t kSoftHyphen = 0x1F;
 constexpr uint8_t kFormatLine = '[';
+
+// The code byte of each WordStar print mode.
+constexpr uint8_t kPrintModeCodes[wordstar::kPrintModes] = {kBold, kUnderline, kSuperscript,
+                                                            kSubscript};
 
 constexpr size_t kHeaderBytes = 382;
 // The short header (up to and including the 'v' code that ends the

@@ -13,6 +13,8 @@
 #include <cstring>
 
 #include "konva/convert/engine.h"
+#include "konva/convert/multimate_layout.h"
+#include "konva/convert/wordstar_codes.h"
 #include "konva/convert/ws2000_format.h"
 #include "konva/convert/ws2000_source.h"
 #include "konva/convert/xywrite_rules.h"
@@ -38,7 +40,7 @@ struct Action {
     CodeAction kind = CodeAction::kUnknown;
     uint8_t count = 0;
     uint8_t bytes[2] = {};
-    xywrite::Mode mode = xywrite::kBold;
+    wordstar::PrintMode mode = wordstar::kBold;
 };
 
 // The text bytes that are neither copied nor dropped.
@@ -59,15 +61,15 @@ struct Dialect {
 namespace detail {
 
 constexpr Action write(uint8_t a) {
-    return {CodeAction::kWrite, 1, {a, 0}, xywrite::kBold};
+    return {CodeAction::kWrite, 1, {a, 0}, wordstar::kBold};
 }
 constexpr Action write(uint8_t a, uint8_t b) {
-    return {CodeAction::kWrite, 2, {a, b}, xywrite::kBold};
+    return {CodeAction::kWrite, 2, {a, b}, wordstar::kBold};
 }
 constexpr Action kind(CodeAction k, uint8_t b = 0) {
-    return {k, 0, {b, 0}, xywrite::kBold};
+    return {k, 0, {b, 0}, wordstar::kBold};
 }
-constexpr Action toggle(xywrite::Mode mode) {
+constexpr Action toggle(wordstar::PrintMode mode) {
     return {CodeAction::kToggle, 0, {0, 0}, mode};
 }
 
@@ -77,12 +79,10 @@ constexpr Dialect make_dialect(ReadTarget target) {
         case ReadTarget::kWordStar:
             d.text = {{0x0D, 0x0A}, 2, {0x20}, 1};
             d.unknown = CodeAction::kUnknown;
-            d.codes[kSoftReturn] = write(0x8D, 0x0A);
-            d.codes[kBold] = write(0x02);
-            d.codes[kUnderline] = write(0x13);
-            d.codes[kSubscript] = write(0x16);
-            d.codes[kSuperscript] = write(0x14);
-            d.codes[kHorizontalSpace] = kind(CodeAction::kHorizontalSpace, 0xA0);
+            d.codes[kSoftReturn] = write(wordstar::kSoftReturn, 0x0A);
+            for (int mode = 0; mode < wordstar::kPrintModes; ++mode)
+                d.codes[kPrintModeCodes[mode]] = write(wordstar::kPrintControls[mode]);
+            d.codes[kHorizontalSpace] = kind(CodeAction::kHorizontalSpace, wordstar::kSoftSpace);
             d.codes[kFormatLine] = kind(CodeAction::kSkip);
             break;
         case ReadTarget::kAscii:
@@ -97,19 +97,17 @@ constexpr Dialect make_dialect(ReadTarget target) {
         case ReadTarget::kXywrite:
             d.text = {{0x0D, 0x0A}, 2, {0x09}, 1};
             d.unknown = CodeAction::kSkip;
-            d.codes[kBold] = toggle(xywrite::kBold);
-            d.codes[kUnderline] = toggle(xywrite::kUnderline);
-            d.codes[kSubscript] = toggle(xywrite::kSubscript);
-            d.codes[kSuperscript] = toggle(xywrite::kSuperscript);
+            for (int mode = 0; mode < wordstar::kPrintModes; ++mode)
+                d.codes[kPrintModeCodes[mode]] = toggle(static_cast<wordstar::PrintMode>(mode));
             break;
         case ReadTarget::kMultimate:
-            d.text = {{0xAE, 0}, 1, {0xAF}, 1};
+            d.text = {{multimate::kHardReturn, 0}, 1, {multimate::kTab}, 1};
             d.unknown = CodeAction::kSkip;
-            d.codes[kBold] = write(0xB2);
-            d.codes[kSuperscript] = write(0x18);
-            d.codes[kSubscript] = write(0x19);
-            d.codes[kCentre] = write(0x1D);
-            d.codes[0x14] = write(0x1A);
+            d.codes[kBold] = write(multimate::kBold);
+            d.codes[kSuperscript] = write(multimate::kSuperscript);
+            d.codes[kSubscript] = write(multimate::kSubscript);
+            d.codes[kCentre] = write(multimate::kCentre);
+            d.codes[0x14] = write(multimate::kIndent);
             break;
     }
     for (Action& action : d.codes) {

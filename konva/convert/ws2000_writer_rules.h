@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "konva/convert/engine.h"
+#include "konva/convert/wordstar_codes.h"
 #include "konva/convert/ws2000_format.h"
 #include "konva/convert/xywrite_scan.h"
 
@@ -20,20 +21,9 @@ void put_code(uint8_t code_byte, Out& out) {
 
 // The code of a WordStar print control or soft hyphen (bit 7 clear), or 0.
 constexpr uint8_t code_of_control(uint8_t c) {
-    switch (c) {
-        case 0x1F:
-            return kSoftHyphen;
-        case 0x02:
-            return kBold;
-        case 0x13:
-            return kUnderline;
-        case 0x14:
-            return kSuperscript;
-        case 0x16:
-            return kSubscript;
-        default:
-            return 0;
-    }
+    if (c == wordstar::kSoftHyphen) return kSoftHyphen;
+    const int mode = wordstar::print_mode_of(c);
+    return mode < 0 ? 0 : kPrintModeCodes[mode];
 }
 
 // ---------------------------------------------------------------- ASCII
@@ -161,17 +151,17 @@ void WordStarToWs2000::run(const uint8_t* p, const uint8_t* end, Out& sink) {
             continue;
         }
         if (counting_) {
-            if (b == 0xA0) {
+            if (b == wordstar::kSoftSpace) {
                 ++soft_spaces_;
                 continue;
             }
             end_indent(out);
         }
-        if (b == 0x8D) {
+        if (b == wordstar::kSoftReturn) {
             put_code(kSoftReturn, out);
             continue;
         }
-        if (b == 0xA0) {
+        if (b == wordstar::kSoftSpace) {
             if (line_start_) {
                 counting_ = true;
                 soft_spaces_ = 1;
@@ -180,7 +170,7 @@ void WordStarToWs2000::run(const uint8_t* p, const uint8_t* end, Out& sink) {
         }
         b &= 0x7F;
         if (b >= 0x20) {
-            if (b == '.' && line_start_) {
+            if (b == wordstar::kDotCommand && line_start_) {
                 in_dot_line_ = true;
                 continue;
             }
@@ -191,12 +181,13 @@ void WordStarToWs2000::run(const uint8_t* p, const uint8_t* end, Out& sink) {
             for (;;) {
                 size_t staged = 0;
                 p = scan::copy_clearing_bit7(
-                    p, end, [](auto c) { return ((c & 0x7F) >= 0x20) & (c != 0xA0); },
+                    p, end,
+                    [](auto c) { return ((c & 0x7F) >= 0x20) & (c != wordstar::kSoftSpace); },
                     out.room(out.kMostRoom), out.kMostRoom, &staged);
                 out.advance(staged);
                 if (staged == out.kMostRoom) continue;
                 if (p == end) break;
-                if (*p == 0xA0) {
+                if (*p == wordstar::kSoftSpace) {
                     ++p;
                     continue;
                 }

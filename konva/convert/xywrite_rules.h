@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "konva/convert/engine.h"
+#include "konva/convert/wordstar_codes.h"
 #include "konva/convert/xywrite_scan.h"
 
 namespace konva::xywrite {
@@ -20,29 +21,13 @@ namespace konva::xywrite {
 // Embedded commands are enclosed in guillemets (code page 437).
 constexpr uint8_t kCommandOpen = 0xAE;
 constexpr uint8_t kCommandClose = 0xAF;
-constexpr uint8_t kEndOfFile = 0x1A;
 
-// The four print modes, in the order a "back to normal" command closes them.
-enum Mode { kBold, kUnderline, kSuperscript, kSubscript, kModeCount };
+using wordstar::kPrintModes;
+using wordstar::PrintMode;
 
-struct ModeCodes {
-    uint8_t wordstar;  // the WordStar print control that switches the mode
-    char command[2];   // the last two letters of the Xywrite mode command
-};
-constexpr ModeCodes kModeCodes[kModeCount] = {
-    {0x02, {'B', 'O'}},
-    {0x13, {'U', 'L'}},
-    {0x14, {'S', 'U'}},
-    {0x16, {'S', 'D'}},
-};
-
-// The mode a WordStar print control (bit 7 clear) switches, or -1.
-constexpr int mode_of_control(uint8_t b) {
-    for (int mode = 0; mode < kModeCount; ++mode) {
-        if (kModeCodes[mode].wordstar == b) return mode;
-    }
-    return -1;
-}
+// The last two letters of the mode command of each print mode: 0xAE "MD",
+// the letters, 0xAF.  "NM" is back to normal.
+constexpr char kModeLetters[kPrintModes][2] = {{'B', 'O'}, {'U', 'L'}, {'S', 'U'}, {'S', 'D'}};
 
 // Writes 0xAE "MD" + two letters + 0xAF.
 template <class Out>
@@ -57,14 +42,14 @@ void put_mode_command(Out& out, char first, char second) {
 // command, the next one the "back to normal" command.  The four flags are
 // independent.  Shared with the WordStar 2000 reader.
 struct ModeToggles {
-    bool on[kModeCount] = {};
+    bool on[kPrintModes] = {};
 
     template <class Out>
-    void toggle(Mode mode, Out& out) {
+    void toggle(PrintMode mode, Out& out) {
         if (on[mode]) {
             put_mode_command(out, 'N', 'M');
         } else {
-            put_mode_command(out, kModeCodes[mode].command[0], kModeCodes[mode].command[1]);
+            put_mode_command(out, kModeLetters[mode][0], kModeLetters[mode][1]);
         }
         on[mode] = !on[mode];
     }
@@ -152,13 +137,13 @@ void WordStarToXywrite::run(const uint8_t* p, const uint8_t* end, Out& sink) {
                 column_ = static_cast<uint8_t>(column_ + characters);
                 if (staged == out.kMostRoom) continue;
                 if (p == end) break;
-                if (*p == 0xA0) {
+                if (*p == wordstar::kSoftSpace) {
                     ++p;
                     continue;
                 }
-                int mode = mode_of_control(*p);
+                int mode = wordstar::print_mode_of(*p);
                 if (mode < 0) break;
-                modes_.toggle(static_cast<Mode>(mode), out);
+                modes_.toggle(static_cast<PrintMode>(mode), out);
                 ++p;
             }
             if (p == end) break;
@@ -176,7 +161,7 @@ void WordStarToXywrite::run(const uint8_t* p, const uint8_t* end, Out& sink) {
             end_blank_run(out);
         }
         switch (b) {
-            case 0x8D:  // soft return
+            case wordstar::kSoftReturn:
                 column_ = 1;
                 line_start_ = true;
                 continue;
@@ -187,7 +172,7 @@ void WordStarToXywrite::run(const uint8_t* p, const uint8_t* end, Out& sink) {
                 line_start_ = true;
                 continue;
             }
-            case 0xA0:  // soft space
+            case wordstar::kSoftSpace:
                 continue;
             default:
                 break;
@@ -196,15 +181,15 @@ void WordStarToXywrite::run(const uint8_t* p, const uint8_t* end, Out& sink) {
         if (b == 0x20) {
             blank_run_ = 1;
         } else if (b > 0x20) {
-            if (b == '.' && line_start_) {
+            if (b == wordstar::kDotCommand && line_start_) {
                 in_dot_line_ = true;
                 continue;
             }
             out.put(b);
             ++column_;
             line_start_ = false;
-        } else if (int mode = mode_of_control(b); mode >= 0) {
-            modes_.toggle(static_cast<Mode>(mode), out);
+        } else if (int mode = wordstar::print_mode_of(b); mode >= 0) {
+            modes_.toggle(static_cast<PrintMode>(mode), out);
         }
     }
 }
@@ -257,7 +242,7 @@ class XywriteReader {
     bool wrap_ = false;
     Command command_ = Command::kNone;
     char first_letter_ = 0;
-    bool modes_[kModeCount] = {};
+    bool modes_[kPrintModes] = {};
 };
 
 template <WrapTarget Target>
@@ -284,20 +269,20 @@ void XywriteReader<Target>::command_byte(uint8_t b, Out& out) {
             case Command::kExpectSecond:
                 command_ = Command::kSkip;
                 if (first_letter_ == 'N' && b == 'M') {
-                    for (int mode = 0; mode < kModeCount; ++mode) {
+                    for (int mode = 0; mode < kPrintModes; ++mode) {
                         if (modes_[mode]) {
                             modes_[mode] = false;
-                            out.put(kModeCodes[mode].wordstar);
+                            out.put(wordstar::kPrintControls[mode]);
                             return;
                         }
                     }
                     return;
                 }
-                for (int mode = 0; mode < kModeCount; ++mode) {
-                    if (kModeCodes[mode].command[0] == first_letter_ &&
-                        kModeCodes[mode].command[1] == static_cast<char>(b)) {
+                for (int mode = 0; mode < kPrintModes; ++mode) {
+                    if (kModeLetters[mode][0] == first_letter_ &&
+                        kModeLetters[mode][1] == static_cast<char>(b)) {
                         modes_[mode] = true;
-                        out.put(kModeCodes[mode].wordstar);
+                        out.put(wordstar::kPrintControls[mode]);
                     }
                 }
                 return;
@@ -319,16 +304,17 @@ bool XywriteReader<Target>::run(const uint8_t* p, const uint8_t* end, Out& sink)
             const uint8_t* run = p;
             if (wrap_) {
                 p = scan::skip_plain(p, end, [](auto b) {
-                    return (b != 0x20) & (b != kEndOfFile) & (b != kCommandOpen);
+                    return (b != 0x20) & (b != kEndOfFileMark) & (b != kCommandOpen);
                 });
             } else {
                 const uint8_t* limit =
                     end - p > kWrapColumn - 1 - column_ ? p + (kWrapColumn - 1 - column_) : end;
                 p = scan::skip_plain(p, limit, [](auto b) {
                     if constexpr (Target == WrapTarget::kWordStar) {
-                        return (b != 0x0D) & (b != 0x0A) & (b != kEndOfFile) & (b != kCommandOpen);
+                        return (b != 0x0D) & (b != 0x0A) & (b != kEndOfFileMark) &
+                               (b != kCommandOpen);
                     } else {
-                        return (b != 0x0D) & (b != kEndOfFile) & (b != kCommandOpen);
+                        return (b != 0x0D) & (b != kEndOfFileMark) & (b != kCommandOpen);
                     }
                 });
                 column_ = static_cast<uint8_t>(column_ + (p - run));
@@ -337,7 +323,7 @@ bool XywriteReader<Target>::run(const uint8_t* p, const uint8_t* end, Out& sink)
             if (p == end) break;
         }
         uint8_t b = *p++;
-        if (b == kEndOfFile) return false;
+        if (b == kEndOfFileMark) return false;
         if (command_ != Command::kNone) {
             command_byte(b, out);
             continue;
@@ -349,7 +335,7 @@ bool XywriteReader<Target>::run(const uint8_t* p, const uint8_t* end, Out& sink)
         if (wrap_) {
             if (b == 0x20) {
                 if constexpr (Target == WrapTarget::kWordStar) {
-                    const uint8_t soft_return[2] = {0x8D, 0x0A};
+                    const uint8_t soft_return[2] = {wordstar::kSoftReturn, 0x0A};
                     out.put(soft_return, 2);
                 } else {
                     const uint8_t crlf[2] = {0x0D, 0x0A};
