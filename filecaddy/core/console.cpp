@@ -2,6 +2,8 @@
 // and environment values, all through the DOS console functions.
 #include "filecaddy/core/console.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/ascii.h"
@@ -31,6 +33,23 @@ void put_text(const char* text) {
 
 void put_char(char c) {
     put_bytes(&c, 1);
+}
+
+size_t format_text(char* out, size_t size, const char* format, va_list arguments) {
+    const int wanted = std::vsnprintf(out, size, format, arguments);
+    if (wanted < 0) {
+        out[0] = '\0';
+        return 0;
+    }
+    return std::min(static_cast<size_t>(wanted), size - 1);
+}
+
+size_t format_to(char* out, size_t size, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const size_t length = format_text(out, size, format, arguments);
+    va_end(arguments);
+    return length;
 }
 
 void put_format(const char* format, ...) {

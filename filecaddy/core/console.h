@@ -35,9 +35,8 @@ extern ConsoleState console;
 void put_text(const char* text);
 // Writes one character the same way (the echo of a key).
 void put_char(char c);
-// Formats into console.text_buffer (%s %c %d %i %u %x %X %%, the length
-// modifiers l and h, flags '-' and '0', a width and a precision, '*' for
-// either) and writes the result.  Text that does not fit is cut.
+// Formats as printf does into console.text_buffer and writes the result.
+// Text that does not fit is cut.
 void put_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // A blank line, the message, the bell, a blank line.
@@ -45,8 +44,9 @@ void show_alert(const char* message);
 // show_alert with a formatted message.
 void show_alert_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Formats into `out` (of `size` bytes, at least 1); always NUL-ends it.
-// Returns the length stored.
+// Formats as printf does into `out` (of `size` bytes, at least 1); always
+// NUL-ends it and cuts what does not fit.  Returns the length stored, not
+// the length the whole text would have had.
 size_t format_text(char* out, size_t size, const char* format, va_list arguments);
 size_t format_to(char* out, size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));

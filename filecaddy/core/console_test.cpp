@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "tests/support/child.h"
@@ -110,6 +111,24 @@ TEST(ShowAlert, FramesTheMessageWithBlankLinesAndTheBell) {
     std::string framed = "\n\r\n\r" + message + "\a\n\r\n\r";
     std::string cut = "\n\r\n\r" + std::string(kAlertBufferBytes - 6, 'L') + "\a\n\r\n\r";
     EXPECT_EQ(run.output, framed + cut + "a\n\rb");
+}
+
+// Formatted text is cut at its buffer; the length is what was stored.
+TEST(FormatText, CutsTextThatDoesNotFit) {
+    char out[8];
+    std::memset(out, 'x', sizeof out);
+    EXPECT_EQ(format_to(out, sizeof out, "%s-%d", "ABCDEFGHIJ", 12345), 7u);
+    EXPECT_STREQ(out, "ABCDEFG");
+    char one[1];
+    EXPECT_EQ(format_to(one, sizeof one, "%s", "ABC"), 0u);
+    EXPECT_EQ(one[0], '\0');
+
+    const std::string long_name(600, 'n');
+    ChildRun run = run_in_child("", {}, [&] {
+        put_format("<%s>", long_name.c_str());
+        put_format("|%5d|", 42);
+    });
+    EXPECT_EQ(run.output, "<" + std::string(kTextBufferBytes - 2, 'n') + "|   42|");
 }
 
 TEST(GetEnvValue, FindsTheWholeNameOnly) {
