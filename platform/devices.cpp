@@ -3,10 +3,13 @@
 // The printer goes where DOSPRN says: a host file that is appended to, or
 // "|command", a command whose standard input receives the text.  Unset, it is
 // "|lpr" when the host has an lpr, and otherwise a printer that is not ready.
-// A printer that cannot take the text raises critical error 2, as DOS does.
+// A printer that cannot take the text raises critical error 2, as DOS does;
+// so does a command that fails, when the last handle of PRN is closed and
+// the command has its whole text.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,11 +43,41 @@ bool lpr_on_path() {
     return false;
 }
 
+// How long a printer may take to open (a FIFO that nothing reads yet)
+// before it is not ready, and how long a printer command may take to finish
+// once its text has ended before it is left to finish on its own.
+constexpr int kOpenWaitMs = 3000;
+constexpr int kFinishWaitMs = 5000;
+constexpr int kPollMs = 10;
+
+void sleep_ms(int ms) {
+    struct timespec delay {
+        0, ms * 1'000'000L
+    };
+    while (::nanosleep(&delay, &delay) != 0 && errno == EINTR) {
+    }
+}
+
+// Waits up to `wait_ms` for the child to end; true with its status when it did.
+bool wait_child(pid_t pid, int wait_ms, int& status) {
+    for (int waited = 0;; waited += kPollMs) {
+        pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) return true;
+        if (done < 0 && errno != EINTR) {
+            status = 0;
+            return true;  // no such child: nothing is left to wait for
+        }
+        if (waited >= wait_ms) return false;
+        sleep_ms(kPollMs);
+    }
+}
+
 class Printer : public Device {
   public:
     // Forgets the printer of before and reads DOSPRN again.
     void configure() {
-        close_output();
+        end_output();
+        handles_ = 0;
         const char* setting = std::getenv("DOSPRN");
         target_.clear();
         kind_ = PrinterKind::kNotReady;
@@ -69,7 +102,7 @@ class Printer : public Device {
             if (open_output() && write_all(static_cast<const uint8_t*>(buffer), count)) {
                 return static_cast<int32_t>(count);
             }
-            close_output();
+            end_output();
             CriticalAction action = raise_critical(CriticalError{2, -1, true, "PRN"});
             if (action == CriticalAction::kRetry) continue;
             if (action == CriticalAction::kIgnore) return static_cast<int32_t>(count);
@@ -77,17 +110,46 @@ class Printer : public Device {
         }
     }
 
+    // PRN opened by name: the printer's text lasts while such a handle is
+    // open, and ends when the last one is closed.  A command that then
+    // fails (one that could not start is the shell's failure) is a printer
+    // that was not ready.
+    void attach() { ++handles_; }
+    int detach() {
+        if (handles_ > 0 && --handles_ > 0) return 0;
+        if (end_output()) return 0;
+        // The text has gone to the command: Retry cannot send it again, so
+        // every answer but Abort fails the close.
+        raise_critical(CriticalError{2, -1, true, "PRN"});
+        return fail(kFailedCriticalError);
+    }
+
   private:
     bool open_output() {
+        reap_lingering();
         if (fd_ >= 0) return kind_ != PrinterKind::kPipe || command_running();
-        if (kind_ == PrinterKind::kFile) {
-            fd_ = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-            return fd_ >= 0;
-        }
+        if (kind_ == PrinterKind::kFile) return open_file();
         if (kind_ == PrinterKind::kPipe) return start_command();
         return false;
     }
 
+    // A FIFO opens for writing only once something reads it: it is tried
+    // for a few seconds, never waited for without end.
+    bool open_file() {
+        for (int waited = 0;; waited += kPollMs) {
+            fd_ = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK,
+                         0666);
+            if (fd_ >= 0) break;
+            if (errno != ENXIO || waited >= kOpenWaitMs) return false;
+            sleep_ms(kPollMs);
+        }
+        int flags = ::fcntl(fd_, F_GETFL);
+        if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+        return true;
+    }
+
+    // The command reads the printer's text; what it writes itself goes
+    // nowhere, so that it never lands on the program's screen.
     bool start_command() {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0) return false;
@@ -99,6 +161,11 @@ class Printer : public Device {
         }
         if (pid == 0) {
             ::dup2(ends[0], STDIN_FILENO);
+            int nowhere = ::open("/dev/null", O_WRONLY);
+            if (nowhere >= 0) {
+                ::dup2(nowhere, STDOUT_FILENO);
+                ::dup2(nowhere, STDERR_FILENO);
+            }
             ::signal(SIGPIPE, SIG_DFL);
             ::execl("/bin/sh", "sh", "-c", target_.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
@@ -106,6 +173,7 @@ class Printer : public Device {
         ::close(ends[0]);
         fd_ = ends[1];
         child_ = pid;
+        child_failed_ = false;
         return true;
     }
 
@@ -114,10 +182,13 @@ class Printer : public Device {
         int status = 0;
         if (child_ > 0 && ::waitpid(child_, &status, WNOHANG) == child_) {
             child_ = -1;
+            child_failed_ = !succeeded(status);
             return false;
         }
         return child_ > 0;
     }
+
+    static bool succeeded(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
     bool write_all(const uint8_t* bytes, uint32_t count) {
         uint32_t written = 0;
@@ -130,20 +201,39 @@ class Printer : public Device {
         return true;
     }
 
-    void close_output() {
+    // Ends the printer's text: a file is closed, a command gets the end of
+    // its input and is waited for (a while; then it is left to finish).
+    // False when the command failed.
+    bool end_output() {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
+        bool failed = child_failed_;
+        child_failed_ = false;
         if (child_ > 0) {
             int status = 0;
-            ::waitpid(child_, &status, 0);
+            if (wait_child(child_, kFinishWaitMs, status)) {
+                failed = !succeeded(status);
+            } else {
+                reap_lingering();
+                lingering_ = child_;
+            }
         }
         child_ = -1;
+        return !failed;
+    }
+
+    void reap_lingering() {
+        int status = 0;
+        if (lingering_ > 0 && ::waitpid(lingering_, &status, WNOHANG) != 0) lingering_ = -1;
     }
 
     PrinterKind kind_ = PrinterKind::kNotReady;
     std::string target_;
     int fd_ = -1;
     pid_t child_ = -1;
+    bool child_failed_ = false;  // the command ended with a failure before its text did
+    pid_t lingering_ = -1;       // a command still finishing a text of before
+    int handles_ = 0;
 };
 
 Printer printer;
@@ -190,10 +280,12 @@ class ConsoleDevice : public Device {
 // PRN and LPT1 opened by name share the one printer.
 class PrinterHandle : public Device {
   public:
+    PrinterHandle() { printer.attach(); }
     int32_t read(void* buffer, uint32_t count) override { return printer.read(buffer, count); }
     int32_t write(const void* buffer, uint32_t count) override {
         return printer.write(buffer, count);
     }
+    int close() override { return printer.detach(); }
 };
 
 enum class DeviceKind { kNone, kPrinter, kNull, kConsole };

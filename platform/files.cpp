@@ -467,8 +467,11 @@ int close(int handle) {
     fs::OpenFile* file = fs::file_of(handle);
     if (file == nullptr) return detail::fail(kInvalidHandle);
     fs::clear_unfinished(handle - fs::kFirstFileHandle);
+    // The handle is free before the device has its say, which may raise a
+    // critical error (and leave through the handler's exception).
+    std::unique_ptr<detail::Device> device = std::move(file->device);
     *file = fs::OpenFile{};
-    return 0;
+    return device ? device->close() : 0;
 }
 
 int mark_unfinished(int handle) {

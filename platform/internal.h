@@ -45,6 +45,9 @@ class Device {
     virtual ~Device() = default;
     virtual int32_t read(void* buffer, uint32_t count) = 0;
     virtual int32_t write(const void* buffer, uint32_t count) = 0;
+    // When its handle is closed: 0, or the negative result of the close
+    // (a printer whose command failed raises its critical error here).
+    virtual int close() { return 0; }
 };
 // Whether a plain upper-case name ("PRN", no drive, directory or ':') is
 // one of the devices.

@@ -74,13 +74,59 @@ TEST_F(Printer, AppendsToAHostFile) {
     EXPECT_TRUE(errors_seen.empty());
 }
 
-TEST_F(Printer, PipesToACommand) {
+TEST_F(Printer, PipesToACommandThatHasTheTextWhenThePrinterIsClosed) {
     std::string command = "|cat > '" + (host_ / "out") + "'";
     start(command.c_str());
-    EXPECT_EQ(print("line one\r\n"), 10);
-    EXPECT_EQ(print("line two\r\n"), 10);
-    dos::startup();  // the command gets the end of its input and finishes
+    int first = dos::open("PRN", dos::kWriteOnlyAccess);
+    int second = dos::open("LPT1:", dos::kWriteOnlyAccess);
+    ASSERT_GE(first, 5);
+    ASSERT_GE(second, 5);
+    EXPECT_EQ(dos::write(first, "line one\r\n", 10), 10);
+    EXPECT_EQ(dos::close(first), 0);
+    EXPECT_EQ(dos::write(second, "line two\r\n", 10), 10);
+    // The last handle closed ends the command's input; it has finished by
+    // the time the close returns.
+    EXPECT_EQ(dos::close(second), 0);
     EXPECT_EQ(read_file(host_ / "out"), "line one\r\nline two\r\n");
+    EXPECT_TRUE(errors_seen.empty());
+}
+
+// A command that cannot start or that fails is a printer that is not
+// ready, told when the printer is closed; what the command says on its
+// standard error goes nowhere.
+TEST_F(Printer, ACommandThatFailsIsNotReadyWhenClosed) {
+    const std::string commands[] = {"|false", "|nosuchcommand-xyz", "|cat >/dev/null; exit 3",
+                                    "|kill -9 $$"};
+    for (const std::string& command : commands) {
+        errors_seen.clear();
+        start(command.c_str());
+        int handle = dos::open("PRN", dos::kWriteOnlyAccess);
+        ASSERT_GE(handle, 5);
+        // A command that is gone before the text reaches it fails the write
+        // instead; either way it is said once.
+        int32_t written = dos::write(handle, "text", 4);
+        int closed = dos::close(handle);
+        EXPECT_NE(written < 0, closed < 0) << command;
+        EXPECT_EQ(written < 0 ? written : closed, -dos::kFailedCriticalError) << command;
+        ASSERT_EQ(errors_seen.size(), 1u) << command;
+        EXPECT_EQ(errors_seen.back().code, 2);
+        EXPECT_STREQ(errors_seen.back().device, "PRN");
+        // Reported once: the next text starts afresh.
+        errors_seen.clear();
+        EXPECT_EQ(dos::close(dos::open("PRN", dos::kWriteOnlyAccess)), 0) << command;
+        EXPECT_TRUE(errors_seen.empty()) << command;
+    }
+}
+
+// A FIFO that nothing reads would block the open for ever: after a few
+// seconds it is a printer that is not ready.
+TEST_F(Printer, AFifoWithNoReaderIsNotReady) {
+    const std::string fifo = host_ / "printer.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    start(fifo.c_str());
+    EXPECT_EQ(print("text"), -dos::kFailedCriticalError);
+    ASSERT_EQ(errors_seen.size(), 1u);
+    EXPECT_EQ(errors_seen[0].code, 2);
 }
 
 TEST_F(Printer, ACommandThatHasGoneIsCriticalErrorTwo) {

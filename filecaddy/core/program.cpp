@@ -48,7 +48,15 @@ void close_command_files() {
         // Emptied first: a failing close must not leave the slot to be
         // closed again.
         *slot = 0;
-        if (handle >= kFirstFileHandle) dos::close(handle);
+        if (handle < kFirstFileHandle) continue;
+        try {
+            dos::close(handle);
+        } catch (const CriticalErrorRestart&) {
+            // A printer whose command failed says so when it is closed; the
+            // command it printed for is abandoned already and its message
+            // stands, and the other slots must still be closed.
+            program.critical_error_pending = false;
+        }
     }
 }
 

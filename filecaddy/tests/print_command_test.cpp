@@ -115,5 +115,42 @@ TEST_F(PrintCommand, APrinterThatIsNotReadyAndThenADriveThatIsNot) {
     }
 }
 
+// A printer command that cannot start or that fails loses the printout: it
+// is a printer that is not ready, and what the command says on its standard
+// error never reaches the screen.
+TEST_F(PrintCommand, AFailingPrinterCommandIsNotReady) {
+    const std::string printers[] = {"|nosuchcommand-xyz", "|false",
+                                    "|echo broken >&2; cat >/dev/null; exit 1"};
+    for (const auto& printer : printers) {
+        write_file(c_ / "A.TXT", "alpha\n");
+        const RunResult result =
+            filecaddy_test::run("PNX", {{"DOSDRIVE_C", c_.path()}, {"DOSPRN", printer}}, {"C:\\"});
+        const std::string shown = screen_of(result);
+        EXPECT_EQ(result.exit_code, 1) << printer;
+        EXPECT_NE(shown.find("Printing  --> A.TXT"), std::string::npos) << printer << shown;
+        EXPECT_NE(shown.find(alert("Printer NOT Ready.") + "\n1    C:A.TXT"), std::string::npos)
+            << printer << "\n"
+            << shown;
+        for (const std::string& text : {result.output, result.errors}) {
+            EXPECT_EQ(text.find("not found"), std::string::npos) << printer << text;
+            EXPECT_EQ(text.find("broken"), std::string::npos) << printer << text;
+        }
+    }
+}
+
+// A FIFO with no reader never opens: after a few seconds it is not ready,
+// and the end of the keys then ends the program.
+TEST_F(PrintCommand, AFifoThatNobodyReadsIsNotReady) {
+    const std::string fifo = host_ / "printer.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    write_file(c_ / "A.TXT", "alpha\n");
+    const RunResult result =
+        filecaddy_test::run("PN", {{"DOSDRIVE_C", c_.path()}, {"DOSPRN", fifo}}, {"C:\\"});
+    EXPECT_EQ(result.exit_code, 3);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_NE(screen_of(result).find(alert("Printer NOT Ready.")), std::string::npos)
+        << screen_of(result);
+}
+
 }  // namespace
 }  // namespace filecaddy_test
