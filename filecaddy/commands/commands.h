@@ -42,4 +42,8 @@ void show_banner(bool contribution_lines);
 // library_mode set around it.
 void library_mode_shell();
 
+// L without what follows: asks for the drive or directory and changes to
+// it.  true when DOS changed to it; library mode then reads its own list.
+bool change_logged_directory();
+
 }  // namespace filecaddy

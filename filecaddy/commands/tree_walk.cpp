@@ -135,6 +135,7 @@ bool visit(int level, const dos::SearchRecord& found, bool delete_entries, bool 
 // Walks the directory at walk_state.path, whose identity levels[level]
 // already holds.
 void walk_level(int level, bool delete_entries, bool search) {
+    if (search) put_format("\nSearching --> %s", walk_state.path);
     char pattern[kWalkPathBytes];
     format_to(pattern, sizeof pattern, "%s\\*.*", walk_state.path);
     dos::SearchRecord& record = walk_state.levels[level].search_record;
@@ -150,7 +151,6 @@ void walk_level(int level, bool delete_entries, bool search) {
 
 void walk_tree(const char* path, bool delete_entries, bool search) {
     ProgramSearchRecord restore;
-    if (search) put_format("\nSearching --> %s", path);
     const size_t length = std::strlen(path);
     if (length > kMaxWalkDirectory) {
         say_passed_over(path);
@@ -159,8 +159,11 @@ void walk_tree(const char* path, bool delete_entries, bool search) {
     std::memcpy(walk_state.path, path, length + 1);
     // A root is walked as "B:", so that its entries read "B:\NAME".
     if (length == 3 && path[1] == ':' && path[2] == '\\') walk_state.path[2] = '\0';
-    if (!may_enter(0)) return;
-    walk_level(0, delete_entries, search);
+    if (may_enter(0)) {
+        walk_level(0, delete_entries, search);
+    } else if (search) {
+        put_format("\nSearching --> %s", walk_state.path);
+    }
 }
 
 int remove_directory(int index) {

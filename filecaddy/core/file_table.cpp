@@ -67,12 +67,6 @@ bool listed(const dos::SearchRecord& found) {
            std::strstr(program.open_library, found.name) == nullptr;
 }
 
-// Bytes from a cluster count, capped at what 32 bits can show.
-uint32_t cluster_bytes(uint16_t clusters, const dos::FreeSpace& space) {
-    uint64_t bytes = uint64_t{clusters} * space.sectors_per_cluster * space.bytes_per_sector;
-    return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
-}
-
 // Puts the list back as it was when it is dropped, also when a critical
 // error abandons the listing: commands must never act on the entries of
 // another directory under the logged one's name.
@@ -95,6 +89,11 @@ struct SavedList {
 };
 
 }  // namespace
+
+uint32_t cluster_bytes(uint16_t clusters, const dos::FreeSpace& space) {
+    uint64_t bytes = uint64_t{clusters} * space.sectors_per_cluster * space.bytes_per_sector;
+    return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
+}
 
 void read_directory() {
     file_table.tag_total = 0;

@@ -78,6 +78,8 @@ void diskette_changed();
 // Prints the current directory, disk size, free space, the number of files
 // and the column headings.
 void show_list_header();
+// Bytes in `clusters` clusters of a drive, capped at what 32 bits can show.
+uint32_t cluster_bytes(uint16_t clusters, const dos::FreeSpace& space);
 // Prints the line of the entry at the pointer, ending in ": " ("\nNo Files."
 // for an empty list).
 void show_entry_line();
