@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "filecaddy/core/console.h"
+
 namespace filecaddy {
 
 SharedFileSlots file_slots;
@@ -81,6 +83,12 @@ const char* critical_error_message(int code) {
         if (entry.code == code) return entry.message;
     }
     return kOtherFailure;
+}
+
+void report_critical_error() {
+    show_alert(critical_error_message(program.critical_error_code));
+    program.critical_error_pending = false;
+    close_command_files();
 }
 
 }  // namespace filecaddy

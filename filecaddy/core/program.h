@@ -78,4 +78,8 @@ void ignore_break();
 // whether the printer-output slot is in use).
 const char* critical_error_message(int code);
 
+// What a loop does at its top after a critical error: shows the message,
+// clears the pending flag and closes the files of the abandoned command.
+void report_critical_error();
+
 }  // namespace filecaddy

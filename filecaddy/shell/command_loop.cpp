@@ -82,12 +82,6 @@ void run_key(uint8_t key) {
     dispatch(kProgramCommands, key);
 }
 
-void report_critical_error() {
-    show_alert(critical_error_message(program.critical_error_code));
-    program.critical_error_pending = false;
-    close_command_files();
-}
-
 // The command line as DOS gives it: one text, split at blanks and tabs.
 constexpr int kMaxArguments = 2;
 constexpr size_t kArgumentBytes = 128;

@@ -1,0 +1,220 @@
+// library.cpp -- the LBR format: directory sizes, entry names, the CRC, and
+// reading and writing the directory of the open library.
+#include "filecaddy/library/library.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "filecaddy/core/console.h"
+#include "platform/dos.h"
+
+namespace filecaddy {
+
+LibraryState library;
+
+namespace {
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The CRC of one byte followed by k zero bytes, for k = 0 to 7: eight
+// bytes are then folded in with eight lookups.
+struct CrcTables {
+    uint16_t t[8][256] = {};
+    constexpr CrcTables() {
+        for (int x = 0; x < 256; ++x) {
+            uint16_t c = static_cast<uint16_t>(x << 8);
+            for (int bit = 0; bit < 8; ++bit)
+                c = static_cast<uint16_t>((c & 0x8000) ? (c << 1) ^ 0x1021 : c << 1);
+            t[0][x] = c;
+        }
+        for (int k = 1; k < 8; ++k) {
+            for (int x = 0; x < 256; ++x)
+                t[k][x] = static_cast<uint16_t>((t[k - 1][x] << 8) ^ t[0][t[k - 1][x] >> 8]);
+        }
+    }
+};
+constexpr CrcTables kCrc;
+
+// Bytes DOS takes in a name besides letters and digits; 0x80 and above are
+// taken too, except 0xFF.
+bool name_byte(uint8_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    if (c >= 0x80) return c != 0xFF;
+    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+bool name_part(const char* begin, const char* end, size_t most) {
+    const size_t size = static_cast<size_t>(end - begin);
+    if (size > most) return false;
+    return std::all_of(begin, end, [](char c) { return name_byte(static_cast<uint8_t>(c)); });
+}
+
+}  // namespace
+
+int entries_for_slots(int slots) {
+    return std::min(kMaxLibraryEntries,
+                    (slots + 1 + kEntriesPerRecord - 1) / kEntriesPerRecord * kEntriesPerRecord);
+}
+
+void init_library_directory(LibraryState& lib, int slots) {
+    lib.lib_entry_count = static_cast<uint16_t>(entries_for_slots(slots));
+    for (int i = 1; i < lib.lib_entry_count; ++i) {
+        lib.lib_directory[i] = LibraryEntry{};
+        lib.lib_directory[i].status = kFreeSlot;
+    }
+    LibraryEntry& self = lib.lib_directory[0];
+    self.status = kActiveMember;
+    self.index = 0;
+    self.length = static_cast<uint16_t>(lib.lib_entry_count / kEntriesPerRecord);
+}
+
+MemberName member_text_name(const LibraryEntry& entry) {
+    MemberName name{};
+    if (entry.name[0] == '\0') return name;
+    size_t n = 0;
+    for (size_t i = 0; i < sizeof entry.name && entry.name[i] != ' ' && entry.name[i] != '\0'; ++i)
+        name.text[n++] = upper(entry.name[i]);
+    name.text[n++] = '.';
+    for (size_t i = 0; i < sizeof entry.ext && entry.ext[i] != ' ' && entry.ext[i] != '\0'; ++i)
+        name.text[n++] = upper(entry.ext[i]);
+    return name;
+}
+
+void cvt_to_fcb(const char* text, char fcb[11]) {
+    const char* p = text;
+    for (int i = 0; i < 8; ++i) {
+        if (*p == '\0' || *p == '.') {
+            fcb[i] = ' ';
+        } else if (*p == '*') {
+            fcb[i] = '?';
+        } else {
+            fcb[i] = upper(*p++);
+        }
+    }
+    if (*p == '*') ++p;
+    if (*p == '.') ++p;
+    for (int i = 8; i < 11; ++i) {
+        if (*p == '\0') {
+            fcb[i] = ' ';
+        } else if (*p == '*') {
+            fcb[i] = '?';
+        } else if (*p == '.') {
+            show_alert("(cvt_to_fcb) Invalid Name");
+        } else {
+            fcb[i] = upper(*p++);
+        }
+    }
+}
+
+bool extractable_name(const char* text) {
+    const char* end = text + std::strlen(text);
+    const char* dot = std::find(text, end, '.');
+    if (dot == text) return false;
+    if (!name_part(text, dot, 8)) return false;
+    if (dot != end && !name_part(dot + 1, end, 3)) return false;
+    char base[9] = {};
+    std::memcpy(base, text, static_cast<size_t>(dot - text));
+    return !dos::is_device_name(base) && !dos::is_device_name(text);
+}
+
+uint16_t crc16_update(uint16_t crc, const uint8_t* p, size_t count) {
+    const auto& t = kCrc.t;
+    for (; count >= 8; p += 8, count -= 8) {
+        crc =
+            static_cast<uint16_t>(t[7][p[0] ^ (crc >> 8)] ^ t[6][p[1] ^ (crc & 0xFF)] ^ t[5][p[2]] ^
+                                  t[4][p[3]] ^ t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]]);
+    }
+    for (; count > 0; --count)
+        crc = static_cast<uint16_t>((crc << 8) ^ t[0][(crc >> 8) ^ *p++]);
+    return crc;
+}
+
+uint16_t directory_crc(const LibraryEntry* directory, int records) {
+    LibraryEntry self = directory[0];
+    self.rest[0] = 0;
+    self.rest[1] = 0;
+    uint16_t crc = crc16_update(0, reinterpret_cast<const uint8_t*>(&self), sizeof self);
+    return crc16_update(crc, reinterpret_cast<const uint8_t*>(directory + 1),
+                        sizeof(LibraryEntry) * (records * kEntriesPerRecord - 1));
+}
+
+DirectoryLoad load_library_directory(LibraryState& lib) {
+    lib.lib_free = lib.lib_deleted = lib.lib_bad = 0;
+    std::memset(lib.lib_marks, kMemberUntagged, sizeof lib.lib_marks);
+    LibraryEntry& self = lib.lib_directory[0];
+    dos::seek(lib.lib_handle, 0, dos::kFromStart);
+    if (dos::read(lib.lib_handle, &self, sizeof self) != static_cast<int32_t>(sizeof self)) {
+        return DirectoryLoad::kMessedUp;
+    }
+    const int records = self.length;
+    if (records < 1 || records > kMaxDirectoryRecords) return DirectoryLoad::kNotALibrary;
+    lib.lib_entry_count = static_cast<uint16_t>(records * kEntriesPerRecord);
+
+    for (int i = 1; i < kMaxLibraryEntries; ++i) {
+        lib.lib_directory[i] = LibraryEntry{};
+        lib.lib_directory[i].status = kFreeSlot;
+    }
+    dos::seek(lib.lib_handle, 0, dos::kFromStart);
+    const int32_t want = static_cast<int32_t>(record_offset(records));
+    if (dos::read(lib.lib_handle, lib.lib_directory, want) != want) return DirectoryLoad::kMessedUp;
+    std::memcpy(lib.lib_stored, lib.lib_directory, sizeof lib.lib_stored);
+
+    const int64_t size = dos::seek(lib.lib_handle, 0, dos::kFromEnd);
+    for (int i = 1; i < lib.lib_entry_count; ++i) {
+        LibraryEntry& entry = lib.lib_directory[i];
+        const bool member = entry.status == kActiveMember || entry.status == kDeletedMember;
+        if (member && int64_t{record_offset(uint32_t{entry.index} + entry.length)} > size) {
+            entry.status = kBadMember;
+            lib.lib_marks[i] = kMemberBad;
+        }
+        if (entry.status == kBadMember) {
+            ++lib.lib_bad;
+            lib.lib_marks[i] = kMemberBad;
+        }
+        if (entry.status == kDeletedMember) ++lib.lib_deleted;
+        if (entry.status == kFreeSlot) ++lib.lib_free;
+    }
+    return DirectoryLoad::kLoaded;
+}
+
+bool store_library_directory(LibraryState& lib) {
+    const int records = lib.lib_entry_count / kEntriesPerRecord;
+    const size_t bytes = record_offset(records);
+    if (std::memcmp(lib.lib_directory, lib.lib_stored, bytes) != 0) {
+        const uint16_t crc = directory_crc(lib.lib_directory, records);
+        lib.lib_directory[0].rest[0] = static_cast<uint8_t>(crc & 0xFF);
+        lib.lib_directory[0].rest[1] = static_cast<uint8_t>(crc >> 8);
+    }
+    if (dos::seek(lib.lib_handle, 0, dos::kFromStart) != 0) return false;
+    if (dos::write(lib.lib_handle, lib.lib_directory, bytes) != static_cast<int32_t>(bytes)) {
+        return false;
+    }
+    std::memcpy(lib.lib_stored, lib.lib_directory, bytes);
+    return true;
+}
+
+Transfer transfer_bytes(int from, int to, uint32_t count, uint8_t* buffer, uint32_t buffer_bytes,
+                        bool pad_source, uint16_t* crc) {
+    while (count > 0) {
+        const uint32_t block = std::min(count, buffer_bytes);
+        count -= block;
+        const int32_t got = dos::read(from, buffer, block);
+        if (got < 0) return Transfer::kReadFailed;
+        if (static_cast<uint32_t>(got) < block) {
+            // A member is never shorter than its records: the file changed
+            // under the library.  Bytes left over from the last block must
+            // not go out as the member's.
+            if (!pad_source) return Transfer::kReadFailed;
+            std::memset(buffer + got, 0, block - static_cast<uint32_t>(got));
+        }
+        if (crc != nullptr) *crc = crc16_update(*crc, buffer, block);
+        if (dos::write(to, buffer, block) != static_cast<int32_t>(block)) {
+            return Transfer::kWriteFailed;
+        }
+    }
+    return Transfer::kDone;
+}
+
+}  // namespace filecaddy

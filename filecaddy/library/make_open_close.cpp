@@ -1,0 +1,218 @@
+// make_open_close.cpp -- the ., O and C commands of library mode: make a new
+// library, open the library at the list pointer, close the open one; and the
+// directory write that follows an Add.
+#include <cstring>
+
+#include "filecaddy/core/console.h"
+#include "filecaddy/core/file_table.h"
+#include "filecaddy/core/program.h"
+#include "filecaddy/library/library_mode.h"
+#include "platform/dos.h"
+
+namespace filecaddy {
+
+namespace {
+
+constexpr int kLibraryNameChars = 50;
+constexpr int kSlotChars = 3;
+constexpr int kMaxSlots = 256;
+constexpr uint16_t kAnyEntry = 0x3F;
+
+// Write protection met while opening a library is not a failure of the
+// command: the library is then opened for reading only.  Every other
+// critical error restarts the loop as usual.
+dos::CriticalAction fail_write_protection(const dos::CriticalError& error) {
+    if (error.code == 0) return dos::CriticalAction::kFail;
+    return critical_error_restart(error);
+}
+
+// Puts the program's critical-error handler back however the opening ends.
+struct WriteProtectionProbe {
+    dos::CriticalHandler saved = dos::get_critical_handler();
+    WriteProtectionProbe() { dos::set_critical_handler(fail_write_protection); }
+    ~WriteProtectionProbe() { dos::set_critical_handler(saved); }
+    WriteProtectionProbe(const WriteProtectionProbe&) = delete;
+    WriteProtectionProbe& operator=(const WriteProtectionProbe&) = delete;
+};
+
+bool exists(const char* path) {
+    dos::SearchRecord record;
+    dos::set_search_record(&record);
+    const bool found = dos::find_first(path, kAnyEntry) == 0;
+    dos::set_search_record(&directory.search_record);
+    return found;
+}
+
+void start_new_directory(int slots) {
+    init_library_directory(library, slots);
+    LibraryEntry& self = library.lib_directory[0];
+    // Readers of other programs expect blanks in entry 0's name.
+    std::memset(self.name, ' ', sizeof self.name);
+    std::memset(self.ext, ' ', sizeof self.ext);
+    std::memset(self.rest, 0, sizeof self.rest);
+    // Nothing of it is on disk yet.
+    std::memset(library.lib_stored, 0, sizeof library.lib_stored);
+    std::memset(library.lib_marks, kMemberUntagged, sizeof library.lib_marks);
+    library.lib_bad = 0;
+    library.lib_deleted = 0;
+    library.lib_free = static_cast<uint16_t>(library.lib_entry_count - 1);
+    file_table.tag_total = 0;
+}
+
+}  // namespace
+
+void mark_library_closed() {
+    library.lib_handle = 0;
+    library.lib_read_only = false;
+    program.open_library = nullptr;
+}
+
+void mark_library_open(int handle, bool read_only) {
+    library.lib_handle = handle;
+    library.lib_read_only = read_only;
+    program.open_library = library.lib_path;
+}
+
+void make_library() {
+    if (library_open(library)) {
+        show_alert("You Must First Close Opened Library.");
+        return;
+    }
+    put_text("\n\nEnter DRIVE\\DIR\\Library NAME: ");
+    char answer[kLibraryNameChars + 1];
+    if (read_line(answer, kLibraryNameChars) == 0) return;
+    if (std::strstr(answer, ".LBR") == nullptr) {
+        show_alert("Library Name Must Have An '.LBR' Extension.");
+        return;
+    }
+    char* path = library.lib_path;
+    if (!typed_path(answer, path)) {
+        show_alert_format("Cannot Create %s.", answer);
+        return;
+    }
+    if (is_directory_path(path)) {
+        show_alert_format("%s Is A Directory. You Cannot Write Over It. It Must First\nBe Removed.",
+                          path);
+        return;
+    }
+    if (exists(path)) {
+        put_format("\n\n%c%s Already Exists. Write OVER It (Y/N)? ", kBell, path);
+        if (ask_yes_no() != 'Y') return;
+    }
+    const int handle = dos::create(path, 0);
+    if (handle < 0) {
+        show_alert_format("Cannot Create %s.", path);
+        return;
+    }
+    put_format("\n\nCreate %s With How Many Slots (1 - 256): ", path);
+    char typed[kSlotChars + 1];
+    const int length = read_line(typed, kSlotChars);
+    const int slots = typed_number(typed);
+    if (length == 0 || slots < 1 || slots > kMaxSlots) {
+        dos::close(handle);
+        show_alert("Illegal # Of Slots. Aborting.");
+        return;
+    }
+    start_new_directory(slots);
+    mark_library_open(handle, false);
+    if (!store_library_directory(library)) {
+        dos::close(handle);
+        mark_library_closed();
+        dos::delete_file(path);
+        show_alert_format("Error In Creating %s Directory -- Disk Full.", path);
+        return;
+    }
+    library.lib_pointer = 0;
+    step_member(+1);
+}
+
+void open_library() {
+    if (library_open(library)) {
+        show_alert("You Already Have A Library File Open.");
+        return;
+    }
+    if (file_table.count == 0) {
+        show_alert("There Are No Library Files. You Must Use 'L' Or '.'");
+        return;
+    }
+    const char* name = entry_at_pointer().name;
+    char path[kLibraryPathBytes];
+    format_to(path, sizeof path, "%s%s%s", directory.current_dir,
+              directory.current_dir[std::strlen(directory.current_dir) - 1] == '\\' ? "" : "\\",
+              name);
+    if (!exists(path)) {
+        file_table.count = 0;
+        show_alert_format("%s Does Not Exist. You Must Have Changed Diskettes!", name);
+        return;
+    }
+    int handle;
+    bool read_only = false;
+    {
+        // A library that cannot be changed (a write-protected drive, a host
+        // file the user may not write) is opened for reading only.
+        WriteProtectionProbe probe;
+        const bool plain = dos::set_attributes(path, dos::kArchive) >= 0;
+        handle = dos::open(path, dos::kReadWriteAccess);
+        const int refusal = handle < 0 ? dos::last_error() : 0;
+        if (handle < 0 &&
+            (!plain || refusal == dos::kAccessDenied || refusal == dos::kFailedCriticalError)) {
+            handle = dos::open(path, dos::kReadOnlyAccess);
+            read_only = handle >= 0;
+        }
+    }
+    if (handle < 0) {
+        show_alert_format("Cannot Open %s.", name);
+        return;
+    }
+    std::memcpy(library.lib_path, path, sizeof path);
+    mark_library_open(handle, read_only);
+    read_library_directory();
+}
+
+void read_library_directory() {
+    file_table.tag_total = 0;
+    switch (load_library_directory(library)) {
+        case DirectoryLoad::kNotALibrary:
+            dos::close(library.lib_handle);
+            mark_library_closed();
+            show_alert_format("%s Is Not A Library Or Has A Bad Directory.", library.lib_path);
+            return;
+        case DirectoryLoad::kMessedUp:
+            show_alert("Library Directory Is Messed Up. Closing Library.");
+            dos::close(library.lib_handle);
+            mark_library_closed();
+            show_alert_format("%s Closed.\n\n", library.lib_path);
+            return;
+        case DirectoryLoad::kLoaded:
+            break;
+    }
+    show_library_stats();
+    if (library.lib_read_only) put_text("Opened For Reading Only.\n\n");
+    if (library.lib_bad != 0) list_bad_members();
+    library.lib_pointer = 0;
+    step_member(+1);
+}
+
+void close_library() {
+    if (!library.lib_read_only && !store_library_directory(library)) {
+        show_alert("Error In Writing Library Directory. Library May Be Ruined.");
+    }
+    dos::close(library.lib_handle);
+    mark_library_closed();
+    show_alert_format("%s Closed.\n\n", library.lib_path);
+}
+
+void write_library_directory() {
+    if (store_library_directory(library)) return;
+    show_alert_format("Error In Writing %s's Directory. Closing Library.", library.lib_path);
+    dos::close(library.lib_handle);
+    mark_library_closed();
+}
+
+bool refuse_read_only() {
+    if (!library.lib_read_only) return false;
+    show_alert_format("%s Is Read-Only. It Cannot Be Changed.", library.lib_path);
+    return true;
+}
+
+}  // namespace filecaddy

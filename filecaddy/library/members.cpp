@@ -1,0 +1,408 @@
+// members.cpp -- the A, E, D and Y commands of library mode: add files to
+// the open library, extract members into a directory, delete and undelete
+// members.
+//
+// A member's records go to the end of the library file, so an Add never
+// touches the records of another member: a copy that fails leaves only
+// unused records behind.  Names read from a library come from outside:
+// Extract writes a member only under a plain DOS name, in the directory the
+// user typed, and never over the library itself.
+#include <algorithm>
+#include <cstring>
+
+#include "filecaddy/commands/commands.h"
+#include "filecaddy/core/console.h"
+#include "filecaddy/core/file_table.h"
+#include "filecaddy/core/program.h"
+#include "filecaddy/core/tagging.h"
+#include "filecaddy/library/library_mode.h"
+#include "platform/dos.h"
+
+namespace filecaddy {
+
+namespace {
+
+constexpr int kDirectoryChars = 50;
+// Record numbers are 16 bits: no member may reach past this record.
+constexpr uint32_t kRecordLimit = 0x10000;
+
+enum class AddResult { kStored, kSkipped, kFailed };
+
+struct MembersState {
+    char source[kLibraryPathBytes];        // Add: the directory files come from
+    char destination[kLibraryPathBytes];   // Extract: the directory members go to
+    char path[kLibraryPathBytes + 13];     // the file being added or extracted
+    char partial[kLibraryPathBytes + 13];  // a file to delete if the command is cut off
+    // Add: tag_total of the members, put back when the command ends; the
+    // list's own total serves the tagging of files meanwhile.
+    uint32_t members_total;
+};
+MembersState members;
+
+void close_text_file() {
+    if (file_slots.text_file == 0) return;
+    dos::close(file_slots.text_file);
+    file_slots.text_file = 0;
+}
+
+// Moves a slot from one state to another, keeping the counts.
+void count_out(uint8_t status) {
+    if (status == kFreeSlot) --library.lib_free;
+    if (status == kDeletedMember) --library.lib_deleted;
+    if (status == kBadMember) --library.lib_bad;
+}
+void count_in(uint8_t status) {
+    if (status == kFreeSlot) ++library.lib_free;
+    if (status == kDeletedMember) ++library.lib_deleted;
+    if (status == kBadMember) ++library.lib_bad;
+}
+
+// The slot that already holds a member of this name (active, deleted or
+// bad), or 0.
+int slot_named(const char fcb[11]) {
+    for (int i = 1; i < library.lib_entry_count; ++i) {
+        const LibraryEntry& entry = library.lib_directory[i];
+        const uint8_t status = entry.status;
+        if (status != kActiveMember && status != kDeletedMember && status != kBadMember) continue;
+        if (std::memcmp(entry.name, fcb, 11) == 0) return i;
+    }
+    return 0;
+}
+
+int first_free_slot() {
+    for (int i = 1; i < library.lib_entry_count; ++i) {
+        if (library.lib_directory[i].status == kFreeSlot) return i;
+    }
+    return 0;
+}
+
+// Puts back the members' tag total and the member pointer once the files
+// are added, also when a critical error cuts Add off.
+struct AddTotals {
+    uint16_t pointer = library.lib_pointer;
+    AddTotals() { members.members_total = static_cast<uint32_t>(file_table.tag_total); }
+    ~AddTotals() {
+        file_table.tag_total = static_cast<int32_t>(members.members_total);
+        library.lib_pointer = pointer;
+    }
+    AddTotals(const AddTotals&) = delete;
+    AddTotals& operator=(const AddTotals&) = delete;
+};
+
+// Stores the file at the list pointer into the library.
+AddResult add_member() {
+    const FileEntry& file = entry_at_pointer();
+    format_to(members.path, sizeof members.path, "%s%s", members.source, file.name);
+    // Read only: adding takes nothing but the file's bytes, also from a
+    // write-protected diskette.
+    const int source = dos::open(members.path, dos::kReadOnlyAccess);
+    if (source < 0) {
+        show_alert_format("Cannot Open %s.", file.name);
+        return AddResult::kFailed;
+    }
+    file_slots.text_file = source;
+
+    char fcb[11];
+    cvt_to_fcb(file.name, fcb);
+    int slot = slot_named(fcb);
+    if (slot != 0) {
+        put_format("\n%c%s Already Exists. Overwrite It (Y/N)? ", kBell, file.name);
+        if (ask_yes_no() != 'Y') {
+            close_text_file();
+            return AddResult::kSkipped;
+        }
+    } else {
+        slot = first_free_slot();
+        if (slot == 0) {
+            close_text_file();
+            show_alert("There Is No Room In Library. Reorganize Library For More Slots.");
+            return AddResult::kFailed;
+        }
+    }
+
+    const int64_t end = dos::seek(library.lib_handle, 0, dos::kFromEnd);
+    const uint32_t index = static_cast<uint32_t>(std::max<int64_t>(end, 0) / kRecordBytes);
+    const uint32_t length =
+        static_cast<uint32_t>((uint64_t{file.size} + kRecordBytes - 1) / kRecordBytes);
+    if (index + length > kRecordLimit) {
+        // Its record numbers would not fit in the directory's 16 bits.
+        close_text_file();
+        show_alert_format("%s Does Not Fit In The Library.", file.name);
+        return AddResult::kSkipped;
+    }
+    // A library of another program may end inside a record: the member
+    // starts at that record, as its index says.
+    dos::seek(library.lib_handle, static_cast<int32_t>(record_offset(index)), dos::kFromStart);
+    put_format("\nAdding  -->  %s", members.path);
+    uint16_t crc = 0;
+    const Transfer copied = transfer_bytes(source, library.lib_handle, record_offset(length),
+                                           work_area->transfer_buffer, kWorkAreaBytes, true, &crc);
+    close_text_file();
+
+    LibraryEntry& entry = library.lib_directory[slot];
+    const uint8_t old_status = entry.status;
+    if (copied == Transfer::kReadFailed) {
+        // The slot still describes what it held before.
+        show_alert("Read Error.");
+        return AddResult::kFailed;
+    }
+    if (copied == Transfer::kWriteFailed) {
+        show_alert("Disk Full.");
+        if (old_status == kActiveMember || old_status == kDeletedMember) {
+            // The member being replaced is still whole in the file: it stays,
+            // and the unfinished copy is cut off the end again.
+            dos::seek(library.lib_handle, static_cast<int32_t>(record_offset(index)),
+                      dos::kFromStart);
+            dos::write(library.lib_handle, work_area->transfer_buffer, 0);
+            show_alert_format("%s Kept As It Was.", member_text_name(entry).text);
+            return AddResult::kFailed;
+        }
+        if (old_status != kBadMember) {
+            count_out(old_status);
+            count_in(kBadMember);
+            entry = LibraryEntry{};
+            entry.status = kBadMember;
+            std::memcpy(entry.name, fcb, sizeof fcb);
+            entry.index = static_cast<uint16_t>(index);
+            entry.length = static_cast<uint16_t>(length);
+            library.lib_marks[slot] = kMemberBad;
+        }
+        show_alert(
+            "Marking Unfinsihed File As Bad. You Will Have To Reorganize To Recover\n Wasted "
+            "Space.");
+        return AddResult::kFailed;
+    }
+
+    count_out(old_status);
+    if (old_status == kBadMember) library.lib_marks[slot] = kMemberUntagged;
+    if (library.lib_marks[slot] == kMemberTagged) {
+        // A tagged member that is replaced counts with its new size.
+        members.members_total += record_offset(length) - member_bytes(entry);
+    }
+    entry = LibraryEntry{};
+    entry.status = kActiveMember;
+    std::memcpy(entry.name, fcb, sizeof fcb);
+    entry.index = static_cast<uint16_t>(index);
+    entry.length = static_cast<uint16_t>(length);
+    entry.rest[0] = static_cast<uint8_t>(crc & 0xFF);
+    entry.rest[1] = static_cast<uint8_t>(crc >> 8);
+    return AddResult::kStored;
+}
+
+// The tagging loop over the files of the source directory; ends with ESC.
+void choose_files() {
+    show_alert("Tag Files You Wish To Add And Press ESC When Done.\n");
+    show_entry_line();
+    for (;;) {
+        const uint8_t key = read_key();
+        if (key == kEscape) return;
+        program.current_key = key;
+        put_char(static_cast<char>(key));
+        if (file_table.count > 0) {
+            switch (key) {
+                case ' ':
+                case kCarriageReturn:
+                    step_forward();
+                    break;
+                case 'B':
+                    step_back();
+                    break;
+                case '+':
+                case '-':
+                case 'T':
+                case 'U':
+                    tag_by_wildcard(static_cast<char>(key));
+                    break;
+                case 'F':
+                    find_file();
+                    break;
+                case 'G':
+                    find_file_again();
+                    break;
+                case '\\':
+                    list_tagged_names();
+                    break;
+                default:
+                    break;
+            }
+        }
+        show_entry_line();
+    }
+}
+
+// Whether the typed source names a directory (the logged one also when DOS
+// would not change to it by that text).
+bool source_exists(const char* typed) {
+    return is_directory_path(typed) || std::strcmp(typed, directory.current_dir) == 0;
+}
+
+}  // namespace
+
+void add_members() {
+    if (refuse_read_only()) return;
+    if (library.lib_free == 0) {
+        show_alert("There Is No Room In Library. Reorganize Library For More Slots.");
+        return;
+    }
+    put_text("\n\nAdd Files From What DRIVE\\DIR: ");
+    char* source = members.source;
+    if (read_line(source, kDirectoryChars) == 0) return;
+    if (!source_exists(source)) {
+        show_alert("Directory Does Not Exist.");
+        return;
+    }
+    end_with_backslash(source, sizeof members.source);
+
+    int stored = 0;
+    {
+        AddTotals totals;
+        format_to(directory.search_pattern, sizeof directory.search_pattern, "%s*.*", source);
+        read_directory();
+        choose_files();
+        for (int i = 0; i < file_table.count; ++i) {
+            if (file_table.entries[i].tag != kTagged) continue;
+            file_table.pointer = static_cast<int16_t>(i);
+            const AddResult result = add_member();
+            if (result == AddResult::kFailed) break;
+            if (result == AddResult::kStored) ++stored;
+        }
+    }
+    if (stored > 0) write_library_directory();
+    if (library_open(library)) step_member(+1);
+}
+
+void note_partial_output(const char* path) {
+    format_to(members.partial, sizeof members.partial, "%s", path);
+}
+
+void forget_partial_output() {
+    members.partial[0] = '\0';
+}
+
+void discard_partial_output() {
+    if (members.partial[0] == '\0') return;
+    // Once only: a drive that still fails keeps the file, and the message
+    // already shown stands for both.
+    char path[sizeof members.partial];
+    std::memcpy(path, members.partial, sizeof path);
+    forget_partial_output();
+    try {
+        dos::delete_file(path);
+    } catch (const CriticalErrorRestart&) {
+        program.critical_error_pending = false;
+    }
+}
+
+namespace {
+
+enum class ExtractResult { kDone, kFailed };
+
+ExtractResult extract_member(int slot) {
+    LibraryEntry& entry = library.lib_directory[slot];
+    if (slot == 0 || entry.status != kActiveMember) return ExtractResult::kDone;
+    const MemberName name = member_text_name(entry);
+    if (!extractable_name(name.text)) {
+        show_alert_format("%s Is Not A Valid DOS File Name. Member Not Extracted.", name.text);
+        return ExtractResult::kDone;
+    }
+    format_to(members.path, sizeof members.path, "%s%s", members.destination, name.text);
+    // Creating the library itself would cut it to nothing.
+    if (dos::same_file(members.path, library.lib_path)) {
+        show_alert_format("Cannot Create %s.", name.text);
+        return ExtractResult::kFailed;
+    }
+    dos::seek(library.lib_handle, static_cast<int32_t>(record_offset(entry.index)),
+              dos::kFromStart);
+    const int output = dos::create(members.path, 0);
+    if (output < 0) {
+        show_alert_format("Cannot Create %s.", name.text);
+        return ExtractResult::kFailed;
+    }
+    file_slots.text_file = output;
+    note_partial_output(members.path);
+    put_format("\nExtracting --> %s", name.text);
+    const Transfer copied =
+        transfer_bytes(library.lib_handle, output, member_bytes(entry), work_area->transfer_buffer,
+                       kWorkAreaBytes, false, nullptr);
+    close_text_file();
+    if (copied != Transfer::kDone) {
+        show_alert(copied == Transfer::kReadFailed ? "Read Error. Aborting Extraction."
+                                                   : "Disk Full. Aborting Extraction.");
+        dos::delete_file(members.path);
+        forget_partial_output();
+        return ExtractResult::kFailed;
+    }
+    forget_partial_output();
+    if (library.lib_marks[slot] == kMemberTagged) {
+        library.lib_marks[slot] = kMemberProcessed;
+        take_from_tag_total(member_bytes(entry));
+    }
+    return ExtractResult::kDone;
+}
+
+void delete_member(int slot) {
+    LibraryEntry& entry = library.lib_directory[slot];
+    if (slot == 0 || entry.status != kActiveMember) return;
+    entry.status = kDeletedMember;
+    ++library.lib_deleted;
+    if (library.lib_marks[slot] == kMemberTagged) {
+        library.lib_marks[slot] = kMemberUntagged;
+        take_from_tag_total(member_bytes(entry));
+    }
+    put_format("\nDeleting  -->  %s", member_text_name(entry).text);
+}
+
+}  // namespace
+
+void extract_members() {
+    put_text("\n\nExtract Member(s) To What DRIVE\\DIR: ");
+    char typed[kDirectoryChars + 1];
+    if (read_line(typed, kDirectoryChars) == 0) return;
+    char* destination = members.destination;
+    if (!typed_path(typed, destination) || !end_with_backslash(destination, kLibraryPathBytes)) {
+        show_alert_format("Cannot Create %s.", typed);
+        return;
+    }
+    if (settings.mode == 'S') {
+        extract_member(library.lib_pointer);
+        return;
+    }
+    const char wanted = ask_tagged_or_untagged("Extract");
+    if (wanted == 0) return;
+    put_text("\n\n");
+    for (int i = 1; i < library.lib_entry_count; ++i) {
+        if (library.lib_marks[i] != wanted) continue;
+        if (extract_member(i) == ExtractResult::kFailed) break;
+    }
+    put_text("\n\n");
+}
+
+void delete_members() {
+    if (refuse_read_only()) return;
+    if (settings.mode == 'S') {
+        if (library.lib_pointer == 0) return;
+        put_text("\n");
+        delete_member(library.lib_pointer);
+        put_text("\n");
+        return;
+    }
+    const char wanted = ask_tagged_or_untagged("Delete");
+    if (wanted == 0) return;
+    put_text("\n\n");
+    for (int i = 1; i < library.lib_entry_count; ++i) {
+        if (library.lib_marks[i] == wanted) delete_member(i);
+    }
+    put_text("\n\n");
+}
+
+void undelete_member() {
+    if (refuse_read_only()) return;
+    if (library.lib_pointer == 0) return;
+    LibraryEntry& entry = library.lib_directory[library.lib_pointer];
+    if (entry.status != kDeletedMember) return;
+    --library.lib_deleted;
+    entry.status = kActiveMember;
+    put_format("\n\nUndeleting  -->  %s\n\n", member_text_name(entry).text);
+}
+
+}  // namespace filecaddy

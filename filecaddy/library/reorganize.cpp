@@ -1,0 +1,239 @@
+// reorganize.cpp -- the R command of library mode: rebuild the open library
+// into a new file with the number of slots the user chooses, the active
+// members packed one after another in slot order.
+//
+// The new library is written under a temporary name in the target directory
+// and takes the library's name only once it is whole and open.  Until then
+// the old library stays open and untouched, and every failure removes the
+// temporary file again: the user never ends up without a library.
+#include <cstring>
+
+#include "filecaddy/core/console.h"
+#include "filecaddy/core/file_table.h"
+#include "filecaddy/core/program.h"
+#include "filecaddy/library/library_mode.h"
+#include "platform/dos.h"
+
+namespace filecaddy {
+
+namespace {
+
+constexpr int kSlotChars = 3;
+constexpr int kMaxSlots = 256;
+constexpr int kDirectoryChars = 50;
+constexpr uint32_t kRecordLimit = 0x10000;
+constexpr const char* kTemporaryName = "!@#.$$$";
+// Where the old library waits while the new one takes its name in the same
+// directory.
+constexpr const char* kSetAsideName = "!@#.OLD";
+constexpr uint16_t kAnyEntry = 0x3F;
+
+constexpr size_t kPathBytes = kLibraryPathBytes + 13;
+
+struct ReorganizeState {
+    LibraryEntry directory[kMaxLibraryEntries];  // the new library's
+    int entry_count;
+    char target[kLibraryPathBytes];  // ends in a backslash
+    char temporary[kPathBytes];
+    char final_path[kPathBytes];  // the target directory and the library's name
+    char set_aside[kPathBytes];   // beside the old library
+};
+ReorganizeState reorganize;
+
+enum class Copy { kDone, kReadFailed, kWriteFailed, kTooLarge };
+
+void close_temporary() {
+    if (file_slots.text_file == 0) return;
+    dos::close(file_slots.text_file);
+    file_slots.text_file = 0;
+}
+
+void remove_temporary() {
+    close_temporary();
+    dos::delete_file(reorganize.temporary);
+    forget_partial_output();
+}
+
+bool exists(const char* path) {
+    dos::SearchRecord record;
+    dos::set_search_record(&record);
+    const bool found = dos::find_first(path, kAnyEntry) == 0;
+    dos::set_search_record(&directory.search_record);
+    return found;
+}
+
+// The new directory: every slot free, entry 0 with the old entry 0's other
+// bytes.
+void build_new_directory(int slots) {
+    LibraryEntry* fresh = reorganize.directory;
+    const int count = entries_for_slots(slots);
+    fresh[0] = library.lib_directory[0];
+    fresh[0].status = kActiveMember;
+    fresh[0].index = 0;
+    fresh[0].length = static_cast<uint16_t>(count / kEntriesPerRecord);
+    for (int i = 1; i < kMaxLibraryEntries; ++i) {
+        fresh[i] = LibraryEntry{};
+        fresh[i].status = kFreeSlot;
+    }
+    reorganize.entry_count = count;
+}
+
+bool write_new_directory(int handle) {
+    const int records = reorganize.entry_count / kEntriesPerRecord;
+    const uint16_t crc = directory_crc(reorganize.directory, records);
+    reorganize.directory[0].rest[0] = static_cast<uint8_t>(crc & 0xFF);
+    reorganize.directory[0].rest[1] = static_cast<uint8_t>(crc >> 8);
+    const int32_t bytes = static_cast<int32_t>(record_offset(records));
+    return dos::seek(handle, 0, dos::kFromStart) == 0 &&
+           dos::write(handle, reorganize.directory, bytes) == bytes;
+}
+
+// Copies every active member into the temporary library, each taking the
+// next slot and starting where the file ends.  A member's records are
+// copied unchanged, so bytes 16 to 31 of its entry (its CRC among them)
+// stay true and go with it.
+Copy transfer_members(int handle) {
+    put_text("\n\n");
+    int next = 1;
+    for (int i = 1; i < library.lib_entry_count; ++i) {
+        const LibraryEntry& old = library.lib_directory[i];
+        if (old.status != kActiveMember) continue;
+        put_format("\nTransferring  -->  %s", member_text_name(old).text);
+        const int64_t end = dos::seek(handle, 0, dos::kFromEnd);
+        const uint32_t index = static_cast<uint32_t>(end / kRecordBytes);
+        if (end < 0 || index + old.length > kRecordLimit) return Copy::kTooLarge;
+        LibraryEntry& entry = reorganize.directory[next++];
+        entry = old;
+        entry.index = static_cast<uint16_t>(index);
+        dos::seek(library.lib_handle, static_cast<int32_t>(record_offset(old.index)),
+                  dos::kFromStart);
+        const Transfer copied =
+            transfer_bytes(library.lib_handle, handle, member_bytes(old),
+                           work_area->transfer_buffer, kWorkAreaBytes, false, nullptr);
+        if (copied == Transfer::kReadFailed) return Copy::kReadFailed;
+        if (copied == Transfer::kWriteFailed) return Copy::kWriteFailed;
+    }
+    return Copy::kDone;
+}
+
+// The path of `name` in the directory of `path` (up to its last backslash).
+void beside(const char* path, const char* name, char* out) {
+    const char* last = std::strrchr(path, '\\');
+    const int length = last == nullptr ? 0 : static_cast<int>(last - path + 1);
+    format_to(out, kPathBytes, "%.*s%s", length, path, name);
+}
+
+const char* file_name_of(const char* path) {
+    const char* last = std::strrchr(path, '\\');
+    return last == nullptr ? path : last + 1;
+}
+
+// Gives the finished temporary library the library's name and opens it;
+// the old library is let go only then.  false, with the old library still
+// open and unchanged and the temporary file gone, when that cannot be done.
+bool replace_library() {
+    char old_path[kLibraryPathBytes];
+    std::memcpy(old_path, library.lib_path, sizeof old_path);
+    const char* final_path = reorganize.final_path;
+    const bool same_place = dos::same_file(final_path, old_path);
+    if (!same_place && exists(final_path)) {
+        remove_temporary();
+        show_alert_format("%s Already Exists. Reorganization Abandoned.", final_path);
+        return false;
+    }
+    if (same_place) {
+        beside(old_path, kSetAsideName, reorganize.set_aside);
+        if (dos::rename(old_path, reorganize.set_aside) < 0) {
+            remove_temporary();
+            show_alert_format("Cannot Rename %s. Reorganization Abandoned.", old_path);
+            return false;
+        }
+    }
+    if (dos::rename(reorganize.temporary, final_path) < 0) {
+        if (same_place) dos::rename(reorganize.set_aside, old_path);
+        remove_temporary();
+        show_alert_format("Cannot Rename %s. Reorganization Abandoned.", reorganize.temporary);
+        return false;
+    }
+    forget_partial_output();
+    const int handle = dos::open(final_path, dos::kReadWriteAccess);
+    if (handle < 0) {
+        dos::delete_file(final_path);
+        if (same_place) dos::rename(reorganize.set_aside, old_path);
+        show_alert_format("Cannot Open %s. Reorganization Abandoned.", final_path);
+        return false;
+    }
+    // From here the new library is the one: the old one goes.
+    dos::close(library.lib_handle);
+    mark_library_closed();
+    format_to(library.lib_path, sizeof library.lib_path, "%s", final_path);
+    mark_library_open(handle, false);
+    dos::delete_file(same_place ? reorganize.set_aside : old_path);
+    return true;
+}
+
+}  // namespace
+
+void reorganize_library() {
+    if (refuse_read_only()) return;
+    const int needed = library.lib_entry_count - library.lib_deleted - library.lib_free;
+    put_format("\n\n%s Needs At Least %d Slots.\nHow Many Slots (%d-256)? ", library.lib_path,
+               needed, needed);
+    char typed[kDirectoryChars + 1];
+    if (read_line(typed, kSlotChars) == 0) return;
+    const int slots = typed_number(typed);
+    if (slots < needed || slots > kMaxSlots) {
+        show_alert("Illegal # Of Slots. Aborting.");
+        return;
+    }
+    build_new_directory(slots);
+
+    put_text("\n\nReorganize And Create New Directory On Which\nDRIVE\\DIR: ");
+    if (read_line(typed, kDirectoryChars) == 0) return;
+    char* target = reorganize.target;
+    if (!typed_path(typed, target) || !end_with_backslash(target, sizeof reorganize.target)) {
+        show_alert_format("Cannot Create %s", typed);
+        return;
+    }
+    format_to(reorganize.temporary, kPathBytes, "%s%s", target, kTemporaryName);
+    format_to(reorganize.final_path, kPathBytes, "%s%s", target, file_name_of(library.lib_path));
+    // A temporary name that reaches the library itself would cut it to
+    // nothing when created.
+    if (dos::same_file(reorganize.temporary, library.lib_path)) {
+        show_alert_format("Cannot Create %s", reorganize.temporary);
+        return;
+    }
+    const int handle = dos::create(reorganize.temporary, 0);
+    if (handle < 0) {
+        show_alert_format("Cannot Create %s", reorganize.temporary);
+        return;
+    }
+    file_slots.text_file = handle;
+    note_partial_output(reorganize.temporary);
+    if (!write_new_directory(handle)) {
+        show_alert("Disk Full. Abandoning Reorganization.");
+        remove_temporary();
+        return;
+    }
+    const Copy copied = transfer_members(handle);
+    const bool written = copied == Copy::kDone && write_new_directory(handle);
+    close_temporary();
+    if (copied == Copy::kTooLarge || copied == Copy::kReadFailed) {
+        show_alert(copied == Copy::kTooLarge
+                       ? "The Members Do Not Fit Behind The New Directory. Reorganization "
+                         "Abandoned."
+                       : "Read Error. Reorganization Abandoned.");
+        remove_temporary();
+        return;
+    }
+    if (!written) {
+        show_alert("Disk full -- Closing And Deleting Temporary Library.");
+        remove_temporary();
+        return;
+    }
+    if (!replace_library()) return;
+    show_alert("Reorganization Completed.");
+    read_library_directory();
+}
+
+}  // namespace filecaddy
