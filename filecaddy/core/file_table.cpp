@@ -128,7 +128,7 @@ void reread_directory() {
     file_table.pointer = 0;
 }
 
-void log_current_directory() {
+void take_current_directory() {
     char* dir = directory.current_dir;
     dir[0] = static_cast<char>('A' + dos::current_disk());
     dir[1] = ':';
@@ -142,6 +142,10 @@ void log_current_directory() {
         dir[length++] = dos::ascii_upper(*from);
     }
     dir[length] = '\0';
+}
+
+void log_current_directory() {
+    take_current_directory();
     reread_directory();
 }
 

@@ -70,7 +70,9 @@ inline FileEntry& entry_at_pointer() {
 void read_directory();
 // search_pattern = file_spec, read_directory, show_list_header, pointer 0.
 void reread_directory();
-// current_dir from DOS, then reread_directory.
+// current_dir from DOS: the current drive and its directory.
+void take_current_directory();
+// take_current_directory, then reread_directory.
 void log_current_directory();
 // The recovery when a file of the list cannot be opened: tells the user and
 // reads the logged directory again.  The caller then gives up that file.

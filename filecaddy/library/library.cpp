@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "filecaddy/core/console.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
 
 namespace filecaddy {
@@ -13,10 +14,6 @@ namespace filecaddy {
 LibraryState library;
 
 namespace {
-
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // The CRC of one byte followed by k zero bytes, for k = 0 to 7: eight
 // bytes are then folded in with eight lookups.
@@ -75,10 +72,10 @@ MemberName member_text_name(const LibraryEntry& entry) {
     if (entry.name[0] == '\0') return name;
     size_t n = 0;
     for (size_t i = 0; i < sizeof entry.name && entry.name[i] != ' ' && entry.name[i] != '\0'; ++i)
-        name.text[n++] = upper(entry.name[i]);
+        name.text[n++] = dos::ascii_upper(entry.name[i]);
     name.text[n++] = '.';
     for (size_t i = 0; i < sizeof entry.ext && entry.ext[i] != ' ' && entry.ext[i] != '\0'; ++i)
-        name.text[n++] = upper(entry.ext[i]);
+        name.text[n++] = dos::ascii_upper(entry.ext[i]);
     return name;
 }
 
@@ -90,7 +87,7 @@ void cvt_to_fcb(const char* text, char fcb[11]) {
         } else if (*p == '*') {
             fcb[i] = '?';
         } else {
-            fcb[i] = upper(*p++);
+            fcb[i] = dos::ascii_upper(*p++);
         }
     }
     if (*p == '*') ++p;
@@ -103,7 +100,7 @@ void cvt_to_fcb(const char* text, char fcb[11]) {
         } else if (*p == '.') {
             show_alert("(cvt_to_fcb) Invalid Name");
         } else {
-            fcb[i] = upper(*p++);
+            fcb[i] = dos::ascii_upper(*p++);
         }
     }
 }

@@ -247,6 +247,8 @@ void add_members() {
     put_text("\n\nAdd Files From What DRIVE\\DIR: ");
     char* source = members.source;
     if (read_line(source, kDirectoryChars) == 0) return;
+    // A drive alone is its root, as for Log.
+    if (source[1] == ':' && source[2] == '\0') end_with_backslash(source, sizeof members.source);
     if (!source_exists(source)) {
         show_alert("Directory Does Not Exist.");
         return;

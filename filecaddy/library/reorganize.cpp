@@ -203,7 +203,10 @@ void reorganize_library() {
         show_alert_format("Cannot Create %s", reorganize.temporary);
         return;
     }
-    const int handle = dos::create(reorganize.temporary, 0);
+    // A temporary file left from before is replaced; a link of that name is
+    // removed, never written through.
+    dos::delete_file(reorganize.temporary);
+    const int handle = dos::create_new(reorganize.temporary, 0);
     if (handle < 0) {
         show_alert_format("Cannot Create %s", reorganize.temporary);
         return;

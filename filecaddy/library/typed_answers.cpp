@@ -6,6 +6,7 @@
 #include "filecaddy/core/console.h"
 #include "filecaddy/core/file_table.h"
 #include "filecaddy/library/library_mode.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
 
 namespace filecaddy {
@@ -50,7 +51,7 @@ int typed_number(const char* text) {
 bool is_directory_path(const char* path) {
     int drive = dos::current_disk();
     if (path[0] != '\0' && path[1] == ':') {
-        const char letter = static_cast<char>(path[0] & ~0x20);
+        const char letter = dos::ascii_upper(path[0]);
         if (letter < 'A' || letter > 'Z') return false;
         drive = letter - 'A';
     }
