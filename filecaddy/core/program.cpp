@@ -52,7 +52,13 @@ void close_command_files() {
         *slot = 0;
         if (handle < kFirstFileHandle) continue;
         try {
-            dos::close(handle);
+            // An output the command had not finished goes with it; the
+            // printer is closed, so that it can say how the printing went.
+            if (slot == &file_slots.printer_output) {
+                dos::close(handle);
+            } else {
+                dos::abandon(handle);
+            }
         } catch (const CriticalErrorRestart&) {
             // A printer whose command failed says so when it is closed; the
             // command it printed for is abandoned already and its message

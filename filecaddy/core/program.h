@@ -23,8 +23,9 @@ struct SharedFileSlots {
 };
 extern SharedFileSlots file_slots;
 
-// Closes the file of every non-empty slot and empties it.  The standard
-// handles 0 to 4 are never closed.
+// Closes the file of every non-empty slot and empties it; a file marked
+// unfinished (dos::mark_unfinished) is deleted.  The standard handles 0 to 4
+// are never closed.
 void close_command_files();
 
 constexpr int kInvokePathBytes = 256;

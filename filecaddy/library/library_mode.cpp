@@ -14,7 +14,6 @@
 #include "filecaddy/commands/line_reader.h"
 #include "filecaddy/commands/print_text.h"
 #include "filecaddy/commands/view_text.h"
-#include "filecaddy/core/command_loop.h"
 #include "filecaddy/core/console.h"
 #include "filecaddy/core/file_table.h"
 #include "filecaddy/core/program.h"
@@ -171,12 +170,12 @@ void print_members() {
     close_printer();
 }
 
-void log_library_directory(uint8_t) {
+void log_library_directory(uint8_t key) {
     if (library_open(library)) {
         show_alert("You Must Close Library First.");
         return;
     }
-    log_new_directory();
+    log_new_directory(key);
 }
 
 void close_command(uint8_t) {
@@ -217,7 +216,7 @@ constexpr LibraryKey kLibraryKeys[] = {
     {'.', false, [](uint8_t) { make_library(); }},
     {'?', false, show_library_help},
     {'L', false, log_library_directory},
-    {'M', false, [](uint8_t) { toggle_mode(); }},
+    {'M', false, toggle_mode},
     {'O', false, [](uint8_t) { open_library(); }},
     {'S', false, [](uint8_t) { show_library_stats(); }},
     {' ', false, forward},
@@ -262,17 +261,13 @@ void enter_library_mode() {
 // Runs keys until X has closed the library.
 void library_loop() {
     for (;;) {
-        if (program.critical_error_pending) {
-            report_critical_error();
-            discard_partial_output();
-        }
+        if (program.critical_error_pending) report_critical_error();
         if (library_open(library)) {
             show_member_line();
         } else {
             show_entry_line();
         }
         const uint8_t key = read_key();
-        program.current_key = key;
         put_char(static_cast<char>(key));
         if (key == 'X') {
             if (library_open(library)) close_library();

@@ -59,13 +59,6 @@ int typed_number(const char* text);
 // directory of its drive is left as it was.
 bool is_directory_path(const char* path);
 
-// A file being written that the command deletes again when it fails: an
-// extracted member or the temporary library of Reorganize.  When a critical
-// error cuts the command off, the loop deletes it.
-void note_partial_output(const char* path);
-void forget_partial_output();
-void discard_partial_output();
-
 // The library has been closed (or never got open): no library is open.
 void mark_library_closed();
 // `handle` on lib_path is the open library from now on.

@@ -29,10 +29,9 @@ constexpr uint32_t kRecordLimit = 0x10000;
 enum class AddResult { kStored, kSkipped, kFailed };
 
 struct MembersState {
-    char source[kLibraryPathBytes];        // Add: the directory files come from
-    char destination[kLibraryPathBytes];   // Extract: the directory members go to
-    char path[kLibraryPathBytes + 13];     // the file being added or extracted
-    char partial[kLibraryPathBytes + 13];  // a file to delete if the command is cut off
+    char source[kLibraryPathBytes];       // Add: the directory files come from
+    char destination[kLibraryPathBytes];  // Extract: the directory members go to
+    char path[kLibraryPathBytes + 13];    // the file being added or extracted
     // Add: tag_total of the members, put back when the command ends; the
     // list's own total serves the tagging of files meanwhile.
     uint32_t members_total;
@@ -196,7 +195,6 @@ void choose_files() {
     for (;;) {
         const uint8_t key = read_key();
         if (key == kEscape) return;
-        program.current_key = key;
         put_char(static_cast<char>(key));
         if (file_table.count > 0) {
             switch (key) {
@@ -211,16 +209,16 @@ void choose_files() {
                 case '-':
                 case 'T':
                 case 'U':
-                    tag_by_wildcard(static_cast<char>(key));
+                    tag_by_wildcard(key);
                     break;
                 case 'F':
-                    find_file();
+                    find_file(key);
                     break;
                 case 'G':
-                    find_file_again();
+                    find_file_again(key);
                     break;
                 case '\\':
-                    list_tagged_names();
+                    list_tagged_names(key);
                     break;
                 default:
                     break;
@@ -273,28 +271,6 @@ void add_members() {
     if (library_open(library)) step_member(+1);
 }
 
-void note_partial_output(const char* path) {
-    format_to(members.partial, sizeof members.partial, "%s", path);
-}
-
-void forget_partial_output() {
-    members.partial[0] = '\0';
-}
-
-void discard_partial_output() {
-    if (members.partial[0] == '\0') return;
-    // Once only: a drive that still fails keeps the file, and the message
-    // already shown stands for both.
-    char path[sizeof members.partial];
-    std::memcpy(path, members.partial, sizeof path);
-    forget_partial_output();
-    try {
-        dos::delete_file(path);
-    } catch (const CriticalErrorRestart&) {
-        program.critical_error_pending = false;
-    }
-}
-
 namespace {
 
 enum class ExtractResult { kDone, kFailed };
@@ -320,21 +296,21 @@ ExtractResult extract_member(int slot) {
         show_alert_format("Cannot Create %s.", name.text);
         return ExtractResult::kFailed;
     }
+    // Cut off part-way, the output goes: nothing is left that looks whole.
+    dos::mark_unfinished(output);
     file_slots.text_file = output;
-    note_partial_output(members.path);
     put_format("\nExtracting --> %s", name.text);
     const Transfer copied =
         transfer_bytes(library.lib_handle, output, member_bytes(entry), work_area->transfer_buffer,
                        kWorkAreaBytes, false, nullptr);
-    close_text_file();
+    file_slots.text_file = 0;
     if (copied != Transfer::kDone) {
+        dos::abandon(output);
         show_alert(copied == Transfer::kReadFailed ? "Read Error. Aborting Extraction."
                                                    : "Disk Full. Aborting Extraction.");
-        dos::delete_file(members.path);
-        forget_partial_output();
         return ExtractResult::kFailed;
     }
-    forget_partial_output();
+    dos::close(output);
     if (library.lib_marks[slot] == kMemberTagged) {
         library.lib_marks[slot] = kMemberProcessed;
         take_from_tag_total(member_bytes(entry));

@@ -48,10 +48,15 @@ void close_temporary() {
     file_slots.text_file = 0;
 }
 
+// Deletes the temporary library, open or closed.
 void remove_temporary() {
-    close_temporary();
-    dos::delete_file(reorganize.temporary);
-    forget_partial_output();
+    const int handle = file_slots.text_file;
+    file_slots.text_file = 0;
+    if (handle != 0) {
+        dos::abandon(handle);
+    } else {
+        dos::delete_file(reorganize.temporary);
+    }
 }
 
 bool exists(const char* path) {
@@ -155,7 +160,6 @@ bool replace_library() {
         show_alert_format("Cannot Rename %s. Reorganization Abandoned.", reorganize.temporary);
         return false;
     }
-    forget_partial_output();
     const int handle = dos::open(final_path, dos::kReadWriteAccess);
     if (handle < 0) {
         dos::delete_file(final_path);
@@ -211,8 +215,9 @@ void reorganize_library() {
         show_alert_format("Cannot Create %s", reorganize.temporary);
         return;
     }
+    // Should the command be cut off, the temporary library goes with it.
+    dos::mark_unfinished(handle);
     file_slots.text_file = handle;
-    note_partial_output(reorganize.temporary);
     if (!write_new_directory(handle)) {
         show_alert("Disk Full. Abandoning Reorganization.");
         remove_temporary();
