@@ -6,15 +6,14 @@
 #include "filecaddy/commands/print_text.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <random>
 #include <string>
 
 #include "filecaddy/core/program.h"
-#include "platform/console_state.h"
 #include "platform/dos.h"
+#include "tests/support/child.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -76,36 +75,40 @@ std::string mixed_text(std::mt19937& random, size_t size, unsigned rare) {
     return text;
 }
 
+// Exit codes of a print run that went wrong around the printing.
+constexpr int kNoText = 10;
+constexpr int kNoPrinter = 11;
+constexpr int kSlotKept = 12;
+
+// Prints C:\TEXT.TXT from `skip` bytes in and at most `limit` bytes (a
+// library member) in a child on the DOS layer; the child ends with what
+// print_text returned, or with kNoText, kNoPrinter or kSlotKept (the
+// printer's slot not emptied by closing it).
+void print_in_child(bool wordstar, uint32_t limit = kWholeFile, int32_t skip = 0) {
+    const int handle = dos::open("C:\\TEXT.TXT", dos::kReadOnlyAccess);
+    if (handle < 0) dos::terminate(kNoText);
+    dos::seek(handle, skip, dos::kFromStart);
+    if (!open_printer()) dos::terminate(kNoPrinter);
+    start_reading(text_reader, handle, limit);
+    const int stop = print_text(text_reader, "TEXT.TXT", wordstar);
+    close_printer();
+    dos::close(handle);
+    dos::terminate(file_slots.printer_output != 0 ? kSlotKept : stop);
+}
+
 class PrintedBytes : public ::testing::Test {
   protected:
-    void SetUp() override {
-        setenv("DOSDRIVE_C", drive_.path().c_str(), 1);
-        setenv("DOSPRN", printer_.c_str(), 1);
-        dos::startup();
-    }
-    void TearDown() override {
-        unsetenv("DOSPRN");
-        unsetenv("DOSDRIVE_C");
-    }
-
-    // Prints C:\TEXT.TXT holding `bytes`, from `skip` bytes in and at most
-    // `limit` bytes (a library member), and returns what the printer got.
+    // Prints `bytes` as print_in_child does and returns what the printer got.
     std::string printout(const std::string& bytes, bool wordstar, uint32_t limit = kWholeFile,
                          int32_t skip = 0) {
         test_support::write_file(drive_ / "TEXT.TXT", bytes);
-        // The printer file is appended to, and stays open in the layer.
+        // The printer file is appended to.
         const size_t before = test_support::read_file(printer_).size();
-        const int handle = dos::open("C:\\TEXT.TXT", dos::kReadOnlyAccess);
-        EXPECT_GT(handle, 0);
-        dos::seek(handle, skip, dos::kFromStart);
-        EXPECT_TRUE(open_printer());
-        start_reading(text_reader, handle, limit);
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(print_text(text_reader, "TEXT.TXT", wordstar), 0);
-        dos::detail::console::flush_output();
-        testing::internal::GetCapturedStdout();
-        close_printer();
-        dos::close(handle);
+        const test_support::ChildRun run =
+            test_support::run_in_child("", {{"DOSDRIVE_C", drive_.path()}, {"DOSPRN", printer_}},
+                                       [&] { print_in_child(wordstar, limit, skip); });
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_NE(run.output.find("Printing  --> TEXT.TXT"), std::string::npos) << run.output;
         return test_support::read_file(printer_).substr(before);
     }
 
@@ -172,34 +175,17 @@ TEST_F(PrintedBytes, AMemberEndsAtItsLimit) {
 
 TEST(PrintText, AFailedPrinterWriteAbortsWithoutAFormFeed) {
     test_support::TempDir drive;
-    test_support::write_file(drive / "A.TXT", "one\ntwo\n");
+    test_support::write_file(drive / "TEXT.TXT", "one\ntwo\n");
     // A printer file in a directory that does not exist: every write fails.
-    setenv("DOSDRIVE_C", drive.path().c_str(), 1);
-    setenv("DOSPRN", (drive / "no/such/printer").c_str(), 1);
-    dos::startup();
-    const auto previous = dos::get_critical_handler();
-    dos::set_critical_handler(fail_the_call);
-
-    const int handle = dos::open("C:\\A.TXT", dos::kReadOnlyAccess);
-    ASSERT_GT(handle, 0);
-    ASSERT_TRUE(open_printer());
-    EXPECT_NE(file_slots.printer_output, 0);
-    start_reading(text_reader, handle);
-    testing::internal::CaptureStdout();
-    const int stop = print_text(text_reader, "A.TXT", false);
-    dos::detail::console::flush_output();  // the console holds its text until a key wait
-    const std::string shown = testing::internal::GetCapturedStdout();
-    close_printer();
-    dos::close(handle);
-
-    EXPECT_EQ(stop, 1);
-    EXPECT_NE(shown.find("Printing  --> A.TXT"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("Printer NOT Ready. Aborting.\a"), std::string::npos) << shown;
-    EXPECT_EQ(file_slots.printer_output, 0);
-
-    dos::set_critical_handler(previous);
-    unsetenv("DOSPRN");
-    unsetenv("DOSDRIVE_C");
+    const test_support::ChildRun run = test_support::run_in_child(
+        "", {{"DOSDRIVE_C", drive.path()}, {"DOSPRN", drive / "no/such/printer"}}, [] {
+            dos::set_critical_handler(fail_the_call);
+            print_in_child(false);
+        });
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.output.find("Printing  --> TEXT.TXT"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Printer NOT Ready. Aborting.\a"), std::string::npos) << run.output;
+    EXPECT_FALSE(test_support::file_exists(drive / "no/such/printer"));
 }
 
 }  // namespace
