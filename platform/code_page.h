@@ -4,6 +4,10 @@
 // the video screen and the DOS names of host files.
 #pragma once
 
+#ifndef DOS_PLATFORM_INTERNAL
+#error "code_page.h belongs to the DOS services layer; program code includes platform/include/ only"
+#endif
+
 #include <cstddef>
 #include <cstdint>
 

@@ -2,6 +2,10 @@
 // console.cpp, devices.cpp, exec.cpp) reach each other.
 #pragma once
 
+#ifndef DOS_PLATFORM_INTERNAL
+#error "console_state.h belongs to the DOS services layer; program code includes platform/include/ only"
+#endif
+
 #include <cstddef>
 #include <cstdint>
 

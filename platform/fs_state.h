@@ -3,6 +3,10 @@
 // reach each other.
 #pragma once
 
+#ifndef DOS_PLATFORM_INTERNAL
+#error "fs_state.h belongs to the DOS services layer; program code includes platform/include/ only"
+#endif
+
 #include <sys/stat.h>
 #include <sys/types.h>
 

@@ -1,6 +1,9 @@
 // internal.h -- how the parts of the DOS services layer reach each other.
-// Program code never includes this header.
 #pragma once
+
+#ifndef DOS_PLATFORM_INTERNAL
+#error "internal.h belongs to the DOS services layer; program code includes platform/include/ only"
+#endif
 
 #include <csignal>
 #include <cstdint>
