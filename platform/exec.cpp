@@ -1,9 +1,9 @@
 // exec.cpp -- running child programs (4Bh) and their return code (4Dh).
 //
 // The DOS path names a host file that the host can run: a native program or
-// a script.  DOS programs (.COM, .EXE) that the host cannot run go through the
-// command that DOSEXEC names, when it names one.  The command tail is split
-// into arguments at blanks and tabs; no shell ever sees it.
+// a script.  DOS programs and batch files (.COM, .EXE, .BAT) that the host
+// cannot run go through the command that DOSEXEC names, when it names one.  The command tail is
+// split into arguments at blanks and tabs; no shell ever sees it.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -64,7 +64,7 @@ bool is_dos_program(const std::string& path) {
     std::string extension = path.substr(dot + 1);
     for (char& c : extension)
         c = ascii_upper(c);
-    return extension == "COM" || extension == "EXE";
+    return extension == "COM" || extension == "EXE" || extension == "BAT";
 }
 
 // Runs argv in `directory` and waits for it.  The exit status, or -errno

@@ -89,6 +89,10 @@ TEST_F(Exec, DosProgramsGoThroughTheDosexecCommand) {
     EXPECT_EQ(dos::exec("C:\\game.com", "level2"), 0);
     EXPECT_EQ(dos::get_return_code(), 3);
     EXPECT_EQ(read_file(disk / "EMULATED.TXT"), "-quiet|" + (disk / "GAME.COM") + "|level2|");
+    // A batch file that is no host script is the emulator's too.
+    write_program(disk / "START.BAT", "echo off\r\ngame\r\n", 0644);
+    EXPECT_EQ(dos::exec("C:\\START.BAT", "fast"), 0);
+    EXPECT_EQ(read_file(disk / "EMULATED.TXT"), "-quiet|" + (disk / "START.BAT") + "|fast|");
     // Only DOS programs: another file the host cannot run still fails.
     write_program(disk / "NOTES.TXT", "text", 0644);
     EXPECT_LT(dos::exec("C:\\NOTES.TXT", ""), 0);

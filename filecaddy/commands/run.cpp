@@ -1,10 +1,198 @@
 // run.cpp -- the E and I commands: run a program.
+//
+// I looks for the program in the current directory and then along the
+// invoke path, trying .COM, .EXE and .BAT; E runs the file at the pointer.
+// Batch files go through the command processor that COMSPEC names ("/c "
+// and the batch file's name in front of the parameters).  DOS holds at most
+// 126 characters of a command tail: a longer one is refused, never cut, and
+// a name that does not fit a DOS path is never cut into another one.
+#include <cstring>
+
 #include "filecaddy/commands/commands.h"
+#include "filecaddy/core/console.h"
+#include "filecaddy/core/file_table.h"
+#include "filecaddy/core/program.h"
+#include "platform/dos.h"
 
 namespace filecaddy {
+namespace {
 
-void execute_file(uint8_t) {}
+constexpr int kProgramNameChars = 65;
+constexpr size_t kMaxCommandTail = 126;
+// A candidate of the path search: a path element, a backslash, the name and
+// an extension.  One that does not fit here is longer than any DOS path.
+constexpr size_t kProgramBytes = 128;
+// A typed line as the keyboard handle gives it (up to 128 characters, then
+// carriage return and line feed), and the NUL.
+constexpr size_t kParameterLineBytes = 131;
+constexpr size_t kTailBytes = kParameterLineBytes + kProgramBytes + 8;
+constexpr uint16_t kProgramFiles = 0x07;  // plain, read-only, hidden and system files
+constexpr uint16_t kAnyEntry = 0x3F;
 
-void invoke_program(uint8_t) {}
+constexpr const char* kExtensions[] = {".COM", ".EXE", ".BAT"};
+
+struct RunState {
+    char name[kProgramBytes];
+    char parameters[kParameterLineBytes];
+    char command_processor[kProgramBytes];
+    char tail[kTailBytes];
+    dos::SearchRecord search_record;
+};
+RunState run_state;
+
+enum class ProgramKind { kNone, kProgram, kBatch };
+
+// What the extension of the name's last component makes of it.
+ProgramKind kind_of(const char* name) {
+    const char* last = name;
+    for (const char* p = name; *p != '\0'; ++p) {
+        if (*p == '\\' || *p == '/' || *p == ':') last = p + 1;
+    }
+    const char* dot = std::strchr(last, '.');
+    if (dot == nullptr) return ProgramKind::kNone;
+    if (std::strcmp(dot, ".BAT") == 0) return ProgramKind::kBatch;
+    if (std::strcmp(dot, ".COM") == 0 || std::strcmp(dot, ".EXE") == 0) {
+        return ProgramKind::kProgram;
+    }
+    return ProgramKind::kNone;
+}
+
+// Whether a directory search finds `path` among entries of `mask`.
+bool found_by_search(const char* path, uint16_t mask) {
+    dos::set_search_record(&run_state.search_record);
+    const bool found = dos::find_first(path, mask) == 0;
+    dos::set_search_record(&directory.search_record);
+    return found;
+}
+
+// Tries `prefix` followed by the name (as typed when it has a dot, else with
+// each extension in turn); on a hit the name becomes what was found.
+bool found_with_prefix(const char* prefix, size_t prefix_length) {
+    const char* name = run_state.name;
+    const bool has_dot = std::strchr(name, '.') != nullptr;
+    for (const char* extension : kExtensions) {
+        char candidate[kProgramBytes];
+        const size_t length =
+            format_to(candidate, sizeof candidate, "%.*s%s%s", static_cast<int>(prefix_length),
+                      prefix, name, has_dot ? "" : extension);
+        // A candidate cut to fit would name another file.
+        if (length + 1 < sizeof candidate && found_by_search(candidate, kProgramFiles)) {
+            std::memcpy(run_state.name, candidate, length + 1);
+            return true;
+        }
+        if (has_dot) break;
+    }
+    return false;
+}
+
+// Looks for run_state.name in the current directory, then in each element
+// of the invoke path (an empty element is the root of the current drive).
+bool find_program() {
+    if (found_with_prefix("", 0)) return true;
+    const char* element = program.invoke_path;
+    for (;;) {
+        const char* end = std::strchr(element, ';');
+        const size_t length =
+            end != nullptr ? static_cast<size_t>(end - element) : std::strlen(element);
+        char prefix[kProgramBytes];
+        if (length + 2 <= sizeof prefix) {
+            std::memcpy(prefix, element, length);
+            size_t prefix_length = length;
+            if (prefix_length == 0 || prefix[prefix_length - 1] != '\\') {
+                prefix[prefix_length++] = '\\';
+            }
+            if (found_with_prefix(prefix, prefix_length)) return true;
+        }
+        if (end == nullptr) return false;
+        element = end + 1;
+    }
+}
+
+// The line typed after the question, with its carriage return and line
+// feed taken off.
+void read_parameters() {
+    char* line = run_state.parameters;
+    const int32_t got = dos::read(0, line, kParameterLineBytes - 1);
+    size_t length = got > 0 ? static_cast<size_t>(got) : 0;
+    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
+        --length;
+    line[length] = '\0';
+}
+
+// Whether DOSEXEC names a DOS emulator, which runs a batch file itself
+// when there is no command processor.
+bool dos_emulator_set() {
+    char command[8];
+    return get_env_value("DOSEXEC", command, sizeof command) > 0 && command[0] != '\0';
+}
+
+void run_program(const char* program_name, const char* tail) {
+    put_format("\n\n%.2s%s %s\n", directory.current_dir, program_name, tail);
+    if (dos::exec(program_name, tail) < 0) {
+        put_text("\n\nSorry, You Do Not Have Enough Memory.\n");
+    } else {
+        put_text("\n\nPress Any Key Returns To FILECADDY \n");
+        read_key();
+    }
+    log_current_directory();
+}
+
+void execute_command(bool invoke) {
+    char* name = run_state.name;
+    if (invoke) {
+        put_text("\nEnter Program Name: ");
+        if (read_line(name, kProgramNameChars) == 0) return;
+        if (!find_program()) {
+            show_alert("Program Not Found!");
+            return;
+        }
+    } else {
+        std::memcpy(name, entry_at_pointer().name, sizeof entry_at_pointer().name);
+    }
+    const ProgramKind kind = kind_of(name);
+    if (kind == ProgramKind::kNone) {
+        show_alert("Only '.BAT','.COM', And '.EXE' Files May Be Executed.");
+        return;
+    }
+    if (!found_by_search(name, kAnyEntry)) {
+        if (invoke) {
+            show_alert("File Does Not Exist.");
+        } else {
+            diskette_changed();
+        }
+        return;
+    }
+    put_text("\nEnter Program Parameters: ");
+    read_parameters();
+
+    const char* program_name = name;
+    size_t tail_length = 0;
+    if (kind == ProgramKind::kBatch && get_env_value("COMSPEC", run_state.command_processor,
+                                                     sizeof run_state.command_processor) > 0) {
+        program_name = run_state.command_processor;
+        tail_length = format_to(run_state.tail, sizeof run_state.tail, "/c %s %s", name,
+                                run_state.parameters);
+    } else if (kind == ProgramKind::kBatch && !dos_emulator_set()) {
+        show_alert("Cannot Find 'COMMAND.COM'. Cannot Execute BATCH File.");
+        return;
+    } else {
+        tail_length = format_to(run_state.tail, sizeof run_state.tail, "%s", run_state.parameters);
+    }
+    if (tail_length > kMaxCommandTail) {
+        show_alert("Command Line Longer Than DOS Holds (126 Characters). Program Not Run.");
+        return;
+    }
+    run_program(program_name, run_state.tail);
+}
+
+}  // namespace
+
+void execute_file(uint8_t) {
+    execute_command(false);
+}
+
+void invoke_program(uint8_t) {
+    execute_command(true);
+}
 
 }  // namespace filecaddy
