@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "filecaddy/commands/byte_scan.h"
+#include "platform/byte_scan.h"
 #include "platform/dos.h"
 
 namespace filecaddy {
@@ -54,9 +54,10 @@ constexpr StopBytes kStopBytes;
 const uint8_t* copy_to_stop(const uint8_t* begin, const uint8_t* end, char* out) {
     const uint8_t* p = begin;
     for (; end - p >= 16; p += 16, out += 16) {
-        const Bytes16 bytes = load_bytes16(p);
-        store_bytes16(out, bytes);
-        const int stop = first_set_lane((bytes == '\n') | (bytes == '\r') | (bytes == kCtrlZ));
+        const scan::Bytes16 bytes = scan::load_bytes16(p);
+        scan::store_bytes16(out, bytes);
+        const int stop =
+            scan::first_set_lane((bytes == '\n') | (bytes == '\r') | (bytes == kCtrlZ));
         if (stop < 16) return p + stop;
     }
     while (p < end && !kStopBytes.stops[*p])

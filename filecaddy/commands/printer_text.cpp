@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "filecaddy/commands/byte_scan.h"
+#include "platform/byte_scan.h"
 
 namespace filecaddy {
 
@@ -39,15 +39,16 @@ constexpr SpecialBytes kSpecialBytes;
 // `out`, with `mask` applied, and returns how many it copied.  `out` has
 // room for `count` bytes.
 size_t copy_run(const uint8_t* source, size_t count, uint8_t* out, bool wordstar) {
-    const Bytes16 mask = wordstar ? Bytes16{} + 0x7F : Bytes16{} - 1;
+    const scan::Bytes16 mask = wordstar ? scan::Bytes16{} + 0x7F : scan::Bytes16{} - 1;
     // Without the switch the last comparison looks for a line feed again.
     const uint8_t line_feed_too = wordstar ? kWordStarLineFeed : '\n';
     size_t copied = 0;
     for (; count - copied >= 16; copied += 16) {
-        const Bytes16 bytes = load_bytes16(source + copied);
-        store_bytes16(out + copied, bytes & mask);
-        const int stop = first_set_lane((bytes == '\n') | (bytes == '\r') | (bytes == kCtrlZ) |
-                                        (bytes == '\t') | (bytes == 0) | (bytes == line_feed_too));
+        const scan::Bytes16 bytes = scan::load_bytes16(source + copied);
+        scan::store_bytes16(out + copied, bytes & mask);
+        const int stop =
+            scan::first_set_lane((bytes == '\n') | (bytes == '\r') | (bytes == kCtrlZ) |
+                                 (bytes == '\t') | (bytes == 0) | (bytes == line_feed_too));
         if (stop < 16) return copied + stop;
     }
     const bool* special = kSpecialBytes.special[wordstar];
@@ -127,7 +128,7 @@ size_t make_printer_text(LineReader& reader, PrinterText& text, uint8_t* out, si
                 // Blanks from the tab's position to the next multiple of 8,
                 // both included: at most 9, stored as sixteen.
                 const uint32_t blanks = (column + 8) / 8 * 8 + 1 - column;
-                store_bytes16(out, Bytes16{} + ' ');
+                scan::store_bytes16(out, scan::Bytes16{} + ' ');
                 out += blanks;
                 column += blanks;
             } else if (!cut) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "filecaddy/commands/byte_scan.h"
+#include "platform/byte_scan.h"
 
 namespace filecaddy {
 
@@ -20,12 +20,12 @@ void clear_bit_7(char* bytes, size_t count) {
 // `out` is at or before `source` in the same buffer; a chunk is loaded whole
 // before it is stored, so the copy never reads what it has written.
 size_t copy_to_tab(const char* source, size_t count, char* out, bool wordstar) {
-    const Bytes16 mask = wordstar ? Bytes16{} + 0x7F : Bytes16{} - 1;
+    const scan::Bytes16 mask = wordstar ? scan::Bytes16{} + 0x7F : scan::Bytes16{} - 1;
     size_t copied = 0;
     for (; count - copied >= 16; copied += 16) {
-        const Bytes16 bytes = load_bytes16(source + copied);
-        store_bytes16(out + copied, bytes & mask);
-        const int tab = first_set_lane(bytes == '\t');
+        const scan::Bytes16 bytes = scan::load_bytes16(source + copied);
+        scan::store_bytes16(out + copied, bytes & mask);
+        const int tab = scan::first_set_lane(bytes == '\t');
         if (tab < 16) return copied + tab;
     }
     for (; copied < count && source[copied] != '\t'; ++copied) {

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "konva/convert/multimate_layout.h"
+#include "konva/convert/plain_runs.h"
 #include "konva/convert/wordstar_codes.h"
-#include "konva/convert/xywrite_scan.h"
 
 namespace konva::multimate {
 
@@ -23,7 +23,7 @@ template <class Plain, class Out>
 const uint8_t* copy_plain_run(const uint8_t* p, const uint8_t* end, Plain plain, Out& out,
                               size_t* copied) {
     uint8_t staged[kPlainRunBytes];
-    p = scan::copy_clearing_bit7(p, end, plain, staged, kPlainRunBytes, copied);
+    p = copy_clearing_bit7(p, end, plain, staged, kPlainRunBytes, copied);
     out.put(staged, *copied);
     return p;
 }

@@ -14,11 +14,12 @@
 
 #include "konva/convert/engine.h"
 #include "konva/convert/multimate_layout.h"
+#include "konva/convert/output_window.h"
 #include "konva/convert/wordstar_codes.h"
 #include "konva/convert/ws2000_format.h"
 #include "konva/convert/ws2000_source.h"
 #include "konva/convert/xywrite_rules.h"
-#include "konva/convert/xywrite_scan.h"
+#include "platform/byte_scan.h"
 
 namespace konva::ws2000 {
 
@@ -248,7 +249,7 @@ void Reader<Target>::code_byte(uint8_t b, Out& out) {
 template <ReadTarget Target>
 template <class Out>
 void Reader<Target>::run(const uint8_t* p, const uint8_t* end, Out& sink) {
-    scan::OutputWindow<Out> out(sink);
+    OutputWindow<Out> out(sink);
     constexpr const TextRules& text = kDialect<Target>.text;
     if (skip_ != 0) {
         size_t n = static_cast<size_t>(end - p) < skip_ ? static_cast<size_t>(end - p) : skip_;

@@ -7,9 +7,11 @@
 #include <cstdint>
 
 #include "konva/convert/engine.h"
+#include "konva/convert/output_window.h"
+#include "konva/convert/plain_runs.h"
 #include "konva/convert/wordstar_codes.h"
 #include "konva/convert/ws2000_format.h"
-#include "konva/convert/xywrite_scan.h"
+#include "platform/byte_scan.h"
 
 namespace konva::ws2000 {
 
@@ -49,7 +51,7 @@ class AsciiToWs2000 {
 
 template <class Out>
 void AsciiToWs2000::feed(const uint8_t* p, const uint8_t* end, Out& sink) {
-    scan::OutputWindow<Out> out(sink);
+    OutputWindow<Out> out(sink);
     while (p < end) {
         if (after_line_feed_) {
             after_line_feed_ = false;
@@ -143,7 +145,7 @@ void WordStarToWs2000::end_indent(Out& out) {
 
 template <class Out>
 void WordStarToWs2000::run(const uint8_t* p, const uint8_t* end, Out& sink) {
-    scan::OutputWindow<Out> out(sink);
+    OutputWindow<Out> out(sink);
     while (p < end) {
         uint8_t b = *p++;
         if (in_dot_line_) {
@@ -180,7 +182,7 @@ void WordStarToWs2000::run(const uint8_t* p, const uint8_t* end, Out& sink) {
             // too, as the table below does.
             for (;;) {
                 size_t staged = 0;
-                p = scan::copy_clearing_bit7(
+                p = copy_clearing_bit7(
                     p, end,
                     [](auto c) { return ((c & 0x7F) >= 0x20) & (c != wordstar::kSoftSpace); },
                     out.room(out.kMostRoom), out.kMostRoom, &staged);

@@ -13,8 +13,10 @@
 #include <cstdint>
 
 #include "konva/convert/engine.h"
+#include "konva/convert/output_window.h"
+#include "konva/convert/plain_runs.h"
 #include "konva/convert/wordstar_codes.h"
-#include "konva/convert/xywrite_scan.h"
+#include "platform/byte_scan.h"
 
 namespace konva::xywrite {
 
@@ -121,7 +123,7 @@ void WordStarToXywrite::end_blank_run(Out& out) {
 
 template <class Out>
 void WordStarToXywrite::run(const uint8_t* p, const uint8_t* end, Out& sink) {
-    scan::OutputWindow<Out> out(sink);
+    OutputWindow<Out> out(sink);
     while (p < end) {
         if (!line_start_ && !in_dot_line_ && blank_run_ == 0) {
             // Words and the single blanks between them are copied as they
@@ -131,8 +133,8 @@ void WordStarToXywrite::run(const uint8_t* p, const uint8_t* end, Out& sink) {
             for (;;) {
                 size_t staged = 0;
                 size_t characters = 0;
-                p = scan::copy_words_clearing_bit7(p, end, out.room(out.kMostRoom), out.kMostRoom,
-                                                   &staged, &characters);
+                p = copy_words_clearing_bit7(p, end, out.room(out.kMostRoom), out.kMostRoom,
+                                             &staged, &characters);
                 out.advance(staged);
                 column_ = static_cast<uint8_t>(column_ + characters);
                 if (staged == out.kMostRoom) continue;
@@ -296,7 +298,7 @@ void XywriteReader<Target>::command_byte(uint8_t b, Out& out) {
 template <WrapTarget Target>
 template <class Out>
 bool XywriteReader<Target>::run(const uint8_t* p, const uint8_t* end, Out& sink) {
-    scan::OutputWindow<Out> out(sink);
+    OutputWindow<Out> out(sink);
     while (p < end) {
         if (command_ == Command::kNone) {
             // Copy the plain run first: in the wrap state up to a blank, else
@@ -384,7 +386,7 @@ class AsciiToXywrite {
 
 template <class Out>
 void AsciiToXywrite::feed(const uint8_t* p, const uint8_t* end, Out& sink) {
-    scan::OutputWindow<Out> out(sink);
+    OutputWindow<Out> out(sink);
     while (p < end) {
         if (break_ == Break::kAfterReturn) {
             ++p;
