@@ -1,7 +1,9 @@
 // attributes.cpp -- DOS attributes kept on host files (user.DOSATTRIB, with
 // the host's permissions and dot names where a file has none), DOS times and
 // sizes, and the link and identity questions (43h, is_link, same_file).
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <time.h>
 
@@ -118,6 +120,27 @@ uint32_t dos_size(const struct stat& st) {
     return static_cast<uint32_t>(st.st_size);
 }
 
+struct stat stat_of(const struct statx& sx) {
+    struct stat st {};
+    st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    st.st_ino = sx.stx_ino;
+    st.st_mode = sx.stx_mode;
+    st.st_size = static_cast<off_t>(sx.stx_size);
+    st.st_mtim.tv_sec = sx.stx_mtime.tv_sec;
+    st.st_mtim.tv_nsec = sx.stx_mtime.tv_nsec;
+    return st;
+}
+
+FileIdentity identity_of(const struct statx& sx) {
+    FileIdentity identity;
+    identity.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    identity.inode = sx.stx_ino;
+    if ((sx.stx_mask & STATX_BTIME) != 0) {
+        identity.birth_ns = sx.stx_btime.tv_sec * int64_t{1'000'000'000} + sx.stx_btime.tv_nsec;
+    }
+    return identity;
+}
+
 }  // namespace detail::fs
 
 int get_attributes(const char* path) {
@@ -167,16 +190,23 @@ bool is_link(const char* path) {
     return fs::resolve(path, fs::Want::kExisting, false, resolved) == 0 && resolved.link;
 }
 
-bool same_file(const char* path_a, const char* path_b) {
+bool file_identity(const char* path, FileIdentity* identity) {
     namespace fs = detail::fs;
-    fs::Resolved a;
-    fs::Resolved b;
-    if (fs::resolve(path_a, fs::Want::kExisting, false, a) != 0) return false;
-    if (fs::resolve(path_b, fs::Want::kExisting, false, b) != 0) return false;
-    struct stat sa;
-    struct stat sb;
-    if (stat(a.host.c_str(), &sa) != 0 || stat(b.host.c_str(), &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    fs::Resolved resolved;
+    if (fs::resolve(path, fs::Want::kExisting, false, resolved) != 0) return false;
+    struct statx sx;
+    if (statx(AT_FDCWD, resolved.host.empty() ? "/" : resolved.host.c_str(), AT_STATX_SYNC_AS_STAT,
+              STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+        return false;
+    }
+    *identity = fs::identity_of(sx);
+    return true;
+}
+
+bool same_file(const char* path_a, const char* path_b) {
+    FileIdentity a;
+    FileIdentity b;
+    return file_identity(path_a, &a) && file_identity(path_b, &b) && a == b;
 }
 
 }  // namespace dos

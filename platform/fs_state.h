@@ -208,6 +208,9 @@ void carry_attributes(const std::string& from, int to_fd);
 // DOS packed time and date of a host time (local), clamped to 1980..2107.
 void pack_time(const struct timespec& when, uint16_t& time, uint16_t& date);
 uint32_t dos_size(const struct stat& st);
+// What the layer uses of a host statx result, as a stat result.
+struct stat stat_of(const struct statx& sx);
+FileIdentity identity_of(const struct statx& sx);
 
 // ---- files.cpp
 

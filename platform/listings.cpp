@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -46,7 +45,8 @@ uint64_t big_endian(const unsigned char* bytes) {
 
 NameKey key_of(const char* dos_name) {
     unsigned char bytes[16] = {};
-    std::memcpy(bytes, dos_name, strnlen(dos_name, sizeof(DosName) - 1));
+    for (size_t i = 0; i + 1 < sizeof(DosName) && dos_name[i] != 0; ++i)
+        bytes[i] = static_cast<unsigned char>(dos_name[i]);
     return {big_endian(bytes), big_endian(bytes + 8)};
 }
 
@@ -201,17 +201,60 @@ struct Keyed {
     uint32_t index;
 };
 
+// Sorts by key, keeping the order of equal keys: a byte at a time from the
+// lowest, passing over the bytes in which all keys agree.
+void radix_sort(Keyed* begin, Keyed* end, std::vector<Keyed>& spare) {
+    size_t count = static_cast<size_t>(end - begin);
+    if (count < 64) {
+        std::stable_sort(begin, end, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+        return;
+    }
+    spare.resize(count);
+    Keyed* from = begin;
+    Keyed* to = spare.data();
+    for (int shift = 0; shift < 64; shift += 8) {
+        size_t counts[256] = {};
+        for (Keyed* k = from; k != from + count; ++k)
+            ++counts[(k->key >> shift) & 0xFF];
+        if (counts[(from->key >> shift) & 0xFF] == count) continue;
+        size_t position = 0;
+        for (size_t& c : counts) {
+            size_t n = c;
+            c = position;
+            position += n;
+        }
+        for (Keyed* k = from; k != from + count; ++k)
+            to[counts[(k->key >> shift) & 0xFF]++] = *k;
+        std::swap(from, to);
+    }
+    if (from != begin) std::copy(from, from + count, begin);
+}
+
 void sort_host_range(Keyed* begin, Keyed* end, size_t depth, const Listing& listing,
-                     const std::vector<uint8_t>& lengths) {
+                     const std::vector<uint8_t>& lengths, std::vector<Keyed>& spare) {
     if (end - begin < 2) return;
+    // What all the names share beyond `depth` decides nothing: skip it.
+    const char* first = listing.host_name(listing.entries[begin->index]);
+    size_t common = lengths[begin->index];
+    for (Keyed* k = begin + 1; k != end && common > depth; ++k) {
+        const char* name = listing.host_name(listing.entries[k->index]);
+        size_t limit = std::min<size_t>(common, lengths[k->index]);
+        size_t i = depth;
+        while (i < limit && name[i] == first[i])
+            ++i;
+        common = i;
+    }
+    depth = std::max(depth, common);
     for (Keyed* k = begin; k != end; ++k) {
-        const char* name = listing.host_name(listing.entries[k->index]) + depth;
-        size_t left = lengths[k->index] > depth ? lengths[k->index] - depth : 0;
+        size_t length = lengths[k->index];
         unsigned char bytes[8] = {};
-        std::memcpy(bytes, name, std::min<size_t>(left, 8));
+        if (length > depth) {
+            const char* name = listing.host_name(listing.entries[k->index]);
+            std::memcpy(bytes, name + depth, std::min<size_t>(length - depth, 8));
+        }
         k->key = big_endian(bytes);
     }
-    std::sort(begin, end, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    radix_sort(begin, end, spare);
     for (Keyed* run = begin; run != end;) {
         Keyed* stop = run + 1;
         while (stop != end && stop->key == run->key)
@@ -219,7 +262,7 @@ void sort_host_range(Keyed* begin, Keyed* end, size_t depth, const Listing& list
         // Names that agree in all eight bytes and go on go deeper; a zero
         // last byte means they ended, and names in a directory differ.
         if (stop - run > 1 && (run->key & 0xFF) != 0) {
-            sort_host_range(run, stop, depth + 8, listing, lengths);
+            sort_host_range(run, stop, depth + 8, listing, lengths, spare);
         }
         run = stop;
     }
@@ -229,74 +272,172 @@ void sort_by_host(Listing& listing, const std::vector<uint8_t>& lengths) {
     std::vector<Keyed> keyed(listing.entries.size());
     for (uint32_t i = 0; i < keyed.size(); ++i)
         keyed[i].index = i;
-    sort_host_range(keyed.data(), keyed.data() + keyed.size(), 0, listing, lengths);
+    std::vector<Keyed> spare;
+    sort_host_range(keyed.data(), keyed.data() + keyed.size(), 0, listing, lengths, spare);
     listing.by_host.resize(keyed.size());
     for (size_t i = 0; i < keyed.size(); ++i)
         listing.by_host[i] = keyed[i].index;
 }
 
 void sort_by_dos(Listing& listing) {
-    struct Named {
-        NameKey key;
-        uint32_t index;
-    };
-    std::vector<Named> named;
-    named.reserve(listing.by_host.size());
-    for (uint32_t index : listing.by_host)
-        named.push_back({key_of(listing.entries[index].dos_name), index});
-    std::sort(named.begin(), named.end(),
-              [](const Named& a, const Named& b) { return a.key < b.key; });
-    listing.by_dos.resize(named.size());
-    for (size_t i = 0; i < named.size(); ++i)
-        listing.by_dos[i] = named[i].index;
+    // By the last eight bytes of the names, then (keeping that order among
+    // equals) by the first eight.
+    // Every entry of a listing just read is there.
+    std::vector<Keyed> keyed(listing.entries.size());
+    std::vector<Keyed> spare;
+    for (uint32_t i = 0; i < keyed.size(); ++i)
+        keyed[i] = {key_of(listing.entries[i].dos_name).low, i};
+    radix_sort(keyed.data(), keyed.data() + keyed.size(), spare);
+    for (Keyed& k : keyed)
+        k.key = key_of(listing.entries[k.index].dos_name).high;
+    radix_sort(keyed.data(), keyed.data() + keyed.size(), spare);
+    listing.by_dos.resize(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        listing.by_dos[i] = keyed[i].index;
 }
 
-// Names the newcomers (entry indices in host name order): their own names
-// where those are free, then aliases.  `taken` holds every name in use and
-// every alias retired.
-void name_newcomers(Listing& listing, const std::vector<uint32_t>& newcomers,
-                    DirectoryMemory& memory, NameSet& taken) {
+// The key of an alias stem in DirectoryMemory::last_number: "BASE.EXT".
+std::string stem_key(const AliasStem& stem) {
+    std::string key = stem.base;
+    key += '.';
+    key += stem.extension;
+    return key;
+}
+
+// Names the newcomers (entry indices in host name order) taking every name
+// to be free: each its own name, or the next number of its stem.  The host
+// names are looked at in the order they were read, which keeps the work in
+// memory order; only the numbering follows host name order.
+void give_names_at_once(Listing& listing, const std::vector<uint32_t>& newcomers,
+                        const std::vector<uint8_t>& lengths, DirectoryMemory& memory) {
+    constexpr uint32_t kNoStem = 0xFFFFFFFF;
+    size_t count = listing.entries.size();
+    std::vector<uint32_t> stem_of(count, kNoStem);
+    std::vector<uint8_t> is_new(count);
+    for (uint32_t index : newcomers)
+        is_new[index] = 1;
+    std::vector<AliasStem> stems;
+    std::vector<uint32_t*> numbers;
+    std::unordered_map<std::string, uint32_t> stem_ids;
+    std::string scratch;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!is_new[i]) continue;
+        NameEntry& entry = listing.entries[i];
+        std::string_view host_name(listing.host_name(entry), lengths[i]);
+        entry.alias = false;
+        if (natural_name(host_name, entry.dos_name, scratch)) continue;
+        AliasStem stem;
+        alias_stem(host_name, stem, scratch);
+        std::string key = stem_key(stem);
+        auto [it, added] = stem_ids.try_emplace(key, static_cast<uint32_t>(stems.size()));
+        if (added) {
+            stems.push_back(stem);
+            numbers.push_back(&memory.last_number[key]);
+        }
+        stem_of[i] = it->second;
+    }
+    std::vector<uint32_t> number_of(count);
+    for (uint32_t index : newcomers) {
+        if (stem_of[index] != kNoStem) number_of[index] = ++*numbers[stem_of[index]];
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (stem_of[i] == kNoStem) continue;
+        make_alias(stems[stem_of[i]], number_of[i], listing.entries[i].dos_name);
+        listing.entries[i].alias = true;
+    }
+}
+
+// Names the newcomers (entry indices in host name order) one by one
+// against `taken`, which holds every name in use and every alias retired:
+// their own names where those are free, then aliases, each with the next
+// number of its stem that is free.
+void give_names_one_by_one(Listing& listing, const std::vector<uint32_t>& newcomers,
+                           const std::vector<uint8_t>& lengths, DirectoryMemory& memory,
+                           NameSet& taken) {
     std::string scratch;
     std::vector<uint32_t> aliased;
     for (uint32_t index : newcomers) {
         NameEntry& entry = listing.entries[index];
-        if (natural_name(listing.host_name(entry), entry.dos_name, scratch) &&
+        std::string_view host_name(listing.host_name(entry), lengths[index]);
+        entry.alias = false;
+        if (natural_name(host_name, entry.dos_name, scratch) &&
             taken.insert(key_of(entry.dos_name))) {
             continue;
         }
         aliased.push_back(index);
     }
-    std::string stem_key;
-    uint32_t* number = nullptr;
     for (uint32_t index : aliased) {
         NameEntry& entry = listing.entries[index];
         AliasStem stem;
-        alias_stem(listing.host_name(entry), stem, scratch);
-        char key[sizeof stem.base + sizeof stem.extension];
-        std::snprintf(key, sizeof key, "%s.%s", stem.base, stem.extension);
-        // Names in host order mostly share their stem with the one before.
-        if (number == nullptr || stem_key != key) {
-            stem_key = key;
-            number = &memory.last_number[stem_key];
-        }
+        alias_stem(std::string_view(listing.host_name(entry), lengths[index]), stem, scratch);
+        uint32_t& number = memory.last_number[stem_key(stem)];
         do {
-            ++*number;
-            make_alias(stem, *number, entry.dos_name);
+            ++number;
+            make_alias(stem, number, entry.dos_name);
         } while (!taken.insert(key_of(entry.dos_name)));
         entry.alias = true;
     }
 }
 
+// Whether two entries of a listing in DOS name order have one name, or a
+// newcomer has a name retired.
+bool names_clash(const Listing& listing, const std::vector<uint8_t>& newcomer,
+                 const std::vector<NameKey>& retired) {
+    for (size_t i = 1; i < listing.by_dos.size(); ++i) {
+        if (std::strcmp(listing.entries[listing.by_dos[i - 1]].dos_name,
+                        listing.entries[listing.by_dos[i]].dos_name) == 0) {
+            return true;
+        }
+    }
+    if (retired.empty()) return false;
+    std::vector<NameKey> sorted = retired;
+    std::sort(sorted.begin(), sorted.end());
+    for (uint32_t index : listing.by_dos) {
+        if (newcomer[index] && std::binary_search(sorted.begin(), sorted.end(),
+                                                  key_of(listing.entries[index].dos_name))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Names the newcomers.  Mostly no name a newcomer would take is in use:
+// each takes its own name or the next number of its stem, and one look at
+// the names in order shows that none clashed.  Where some did, the names
+// are given again one by one against the set of names taken.
+void name_newcomers(Listing& listing, const std::vector<uint32_t>& newcomers,
+                    const std::vector<uint8_t>& lengths, DirectoryMemory& memory) {
+    std::unordered_map<std::string, uint32_t> numbers = memory.last_number;
+    give_names_at_once(listing, newcomers, lengths, memory);
+    sort_by_dos(listing);
+    std::vector<uint8_t> newcomer(listing.entries.size());
+    for (uint32_t index : newcomers)
+        newcomer[index] = 1;
+    if (!names_clash(listing, newcomer, memory.retired)) return;
+    memory.last_number = std::move(numbers);
+    NameSet taken(listing.entries.size() + memory.retired.size());
+    for (const NameKey& key : memory.retired)
+        taken.insert(key);
+    for (uint32_t index : listing.by_host) {
+        if (!newcomer[index]) taken.insert(key_of(listing.entries[index].dos_name));
+    }
+    give_names_one_by_one(listing, newcomers, lengths, memory, taken);
+    sort_by_dos(listing);
+}
+
 // Reads a directory into a new listing that keeps the names `memory`'s
-// listing gave (none for a first reading).  0 or an errno.
-int read_listing(const char* path, DirectoryMemory& memory) {
+// listing gave (none for a first reading).  `size_hint` is the host's size
+// of the directory.  0 or an errno.
+int read_listing(const char* path, DirectoryMemory& memory, size_t size_hint) {
     auto listing = std::make_shared<Listing>();
     std::vector<uint8_t> lengths;
+    listing->host_bytes.reserve(size_hint);
+    listing->entries.reserve(size_hint / 32);
+    lengths.reserve(size_hint / 32);
     if (int error_number = read_names(path, *listing, lengths); error_number != 0) {
         return error_number;
     }
     sort_by_host(*listing, lengths);
-    NameSet taken(listing->entries.size() + memory.retired.size());
     std::vector<uint32_t> newcomers;
     if (const Listing* old = memory.listing.get()) {
         // Both in host order: one walk pairs the names that stay.
@@ -315,7 +456,6 @@ int read_listing(const char* path, DirectoryMemory& memory) {
                 const NameEntry& known = old->entries[old->by_host[o++]];
                 std::memcpy(entry.dos_name, known.dos_name, sizeof entry.dos_name);
                 entry.alias = known.alias;
-                taken.insert(key_of(entry.dos_name));
             } else {
                 newcomers.push_back(index);
             }
@@ -324,13 +464,10 @@ int read_listing(const char* path, DirectoryMemory& memory) {
             const NameEntry& known = old->entries[old->by_host[o]];
             if (known.alias) memory.retired.push_back(key_of(known.dos_name));
         }
-        for (const NameKey& key : memory.retired)
-            taken.insert(key);
     } else {
         newcomers = listing->by_host;
     }
-    name_newcomers(*listing, newcomers, memory, taken);
-    sort_by_dos(*listing);
+    name_newcomers(*listing, newcomers, lengths, memory);
     memories.names -= memory.listing ? memory.listing->entries.size() : 0;
     memories.names += listing->entries.size();
     memory.listing = std::move(listing);
@@ -424,7 +561,7 @@ std::shared_ptr<const Listing> list_directory(const std::string& host_dir, int& 
         }
     }
     int64_t started = now_ns();
-    if (int code = read_listing(path, memory); code != 0) {
+    if (int code = read_listing(path, memory, static_cast<size_t>(st.st_size)); code != 0) {
         error_number = code;
         if (!memory.listing) memories.directories.erase(host_dir);
         return nullptr;

@@ -1,7 +1,6 @@
 // names.cpp -- DOS names: the 8.3 rules, the name a host name shows as
 // itself or the parts of its alias, device names, 29h.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/ascii.h"
@@ -46,6 +45,13 @@ bool utf8_to_cp437(std::string_view text, std::string& out) {
         out.push_back(static_cast<char>(mapped));
     }
     return all;
+}
+
+bool is_ascii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<uint8_t>(c) >= 0x80) return false;
+    }
+    return true;
 }
 
 // Up to `limit` valid characters of `text`, upper-cased, into `out`.
@@ -149,13 +155,16 @@ bool device_component(const char* path, std::string* device) {
 }
 
 bool natural_name(std::string_view host_name, DosName out, std::string& scratch) {
-    if (!utf8_to_cp437(host_name, scratch)) return false;
-    const std::string& cp437 = scratch;
+    std::string_view cp437 = host_name;
+    if (!is_ascii(host_name)) {
+        if (!utf8_to_cp437(host_name, scratch)) return false;
+        cp437 = scratch;
+    }
     size_t dot = cp437.find('.');
-    size_t base = dot == std::string::npos ? cp437.size() : dot;
-    size_t ext = dot == std::string::npos ? 0 : cp437.size() - dot - 1;
+    size_t base = dot == std::string_view::npos ? cp437.size() : dot;
+    size_t ext = dot == std::string_view::npos ? 0 : cp437.size() - dot - 1;
     if (base < 1 || base > 8 || ext > 3) return false;
-    if (dot != std::string::npos && ext == 0) return false;
+    if (dot != std::string_view::npos && ext == 0) return false;
     size_t n = 0;
     for (size_t i = 0; i < cp437.size(); ++i) {
         uint8_t c = static_cast<uint8_t>(cp437[i]);
@@ -173,8 +182,11 @@ bool natural_name(std::string_view host_name, DosName out, std::string& scratch)
 void alias_stem(std::string_view host_name, AliasStem& out, std::string& scratch) {
     while (!host_name.empty() && host_name.front() == '.')
         host_name.remove_prefix(1);
-    utf8_to_cp437(host_name, scratch);
-    std::string_view stem(scratch);
+    std::string_view stem = host_name;
+    if (!is_ascii(host_name)) {
+        utf8_to_cp437(host_name, scratch);
+        stem = scratch;
+    }
     size_t dot = stem.rfind('.');
     alias_part(stem.substr(0, dot), sizeof out.base - 1, out.base);
     if (dot == std::string_view::npos) {
@@ -186,8 +198,13 @@ void alias_stem(std::string_view host_name, AliasStem& out, std::string& scratch
 
 void make_alias(const AliasStem& stem, uint32_t number, DosName out) {
     char tail[12];
-    int tail_length = std::snprintf(tail, sizeof tail, "~%u", number);
-    size_t base = std::min(std::strlen(stem.base), 8 - static_cast<size_t>(tail_length));
+    int tail_length = 0;
+    for (uint32_t n = number; n != 0 || tail_length == 0; n /= 10)
+        tail[tail_length++] = static_cast<char>('0' + n % 10);
+    tail[tail_length++] = '~';
+    std::reverse(tail, tail + tail_length);
+    size_t room = tail_length < 8 ? 8 - static_cast<size_t>(tail_length) : 0;
+    size_t base = std::min(std::strlen(stem.base), room);
     size_t n = 0;
     std::memcpy(out, stem.base, base);
     n += base;

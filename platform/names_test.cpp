@@ -178,6 +178,38 @@ TEST_F(NamesTest, SocketsFifosAndDanglingLinksAreNotListedButLinksShowTheirTarge
     EXPECT_FALSE(test_support::file_exists(disk / "link.txt"));
 }
 
+TEST_F(NamesTest, AFileIsTheSameThroughEveryNameAndAnotherOnceReplaced) {
+    put("Long Name.txt", "one");
+    ASSERT_EQ(symlink("Long Name.txt", (disk / "link").c_str()), 0);
+    mount('A', disk.path());
+    start();
+    dos::SearchRecord record{};
+    dos::set_search_record(&record);
+    ASSERT_EQ(dos::find_first("A:\\LONGNA~1.TXT", 0), 0);
+    dos::set_search_record(nullptr);
+    const dos::FileIdentity listed = dos::found_identity();
+    for (const char* path : {"A:\\LONGNA~1.TXT", "a:longna~1.txt", "A:LINK"}) {
+        dos::FileIdentity identity;
+        ASSERT_TRUE(dos::file_identity(path, &identity)) << path;
+        EXPECT_EQ(identity, listed) << path;
+    }
+    // Written, made read-only: still the same file.
+    int handle = dos::open("A:LONGNA~1.TXT", dos::kWriteOnlyAccess);
+    dos::write(handle, "two", 3);
+    dos::close(handle);
+    ASSERT_EQ(dos::set_attributes("A:LONGNA~1.TXT", dos::kReadOnly), 0);
+    dos::FileIdentity identity;
+    ASSERT_TRUE(dos::file_identity("A:LONGNA~1.TXT", &identity));
+    EXPECT_EQ(identity, listed);
+    // Removed and made again under its host name: another file, even where
+    // the host gives it the same inode number.
+    ::unlink((disk / "Long Name.txt").c_str());
+    put("Long Name.txt", "three");
+    ASSERT_TRUE(dos::file_identity("A:LONGNA~1.TXT", &identity));
+    EXPECT_NE(identity, listed);
+    EXPECT_FALSE(dos::file_identity("A:NOTHERE", &identity));
+}
+
 TEST_F(NamesTest, CreatedNamesAreUpperCaseCutAndInCodePage437) {
     mount('A', disk.path());
     start();

@@ -1,5 +1,5 @@
-// search.cpp -- directory search (1Ah, 4Eh, 4Fh).  Find first takes a
-// snapshot of the matching entries in DOS name order into one of a bounded
+// search.cpp -- directory search (1Ah, 4Eh, 4Fh).  Find first takes the
+// names of the matching entries in DOS name order into one of a bounded
 // number of search slots; the record's reserved bytes say which slot, and
 // how far its walk has come, so every record walks on its own.
 #include <fcntl.h>
@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/fs_state.h"
@@ -26,6 +29,7 @@ struct Found {
     uint16_t date;
     uint32_t size;
     DosName name;
+    FileIdentity identity;
 };
 
 // Searches kept at once; the one used longest ago makes room for a new one
@@ -33,11 +37,26 @@ struct Found {
 constexpr int kMaxSearches = 32;
 constexpr uint16_t kNoSlot = 0xFFFF;
 
+// A search takes the names that match at find first; what each entry shows
+// (attribute, time, size) is read from the host when the walk reaches it,
+// so a program that reads a few entries of a large directory pays for
+// those few.  An entry that has gone by then is passed over.
 struct Search {
     bool used = false;
     uint16_t generation = 0;
     uint64_t last_use = 0;
-    std::vector<Found> found;
+    uint16_t mask = 0;
+    std::vector<Found> first;  // the label, "." and "..", read at find first
+    std::shared_ptr<const Listing> listing;
+    std::vector<uint32_t> matches;  // entries of `listing`, in DOS name order
+    int directory_fd = -1;          // the directory the entries are read in
+    std::string host_directory;     // its host path and a '/'
+    // A walk that goes on past the first few hundred entries reads the
+    // entries ahead in blocks, a few threads sharing each block: matches
+    // [ahead_begin, ahead_begin + ahead.size()), with what each showed.
+    uint32_t ahead_begin = 0;
+    std::vector<Found> ahead;
+    std::vector<uint8_t> ahead_kept;
 };
 
 struct SearchTable {
@@ -45,6 +64,7 @@ struct SearchTable {
     uint64_t clock = 0;
     SearchRecord default_record{};
     SearchRecord* record = &default_record;
+    FileIdentity last_found{};
 };
 SearchTable searches;
 
@@ -77,9 +97,10 @@ Search* search_of(const SearchRecord& record) {
 }
 
 void release(Search& search) {
-    search.used = false;
-    ++search.generation;
-    std::vector<Found>().swap(search.found);
+    if (search.directory_fd >= 0) ::close(search.directory_fd);
+    uint16_t generation = search.generation;
+    search = Search{};
+    search.generation = static_cast<uint16_t>(generation + 1);
 }
 
 void fill(SearchRecord& record, const Found& found) {
@@ -91,27 +112,125 @@ void fill(SearchRecord& record, const Found& found) {
     std::memcpy(record.name, found.name, std::strlen(found.name));
 }
 
-// Hands out entry `next` and keeps the walk's place, or ends the walk.
+// What the host says of entry `index` of a search: false when it has gone
+// or the mask leaves it out.  `path` is working space.
+bool describe(const Search& search, uint32_t index, Found& found, std::string& path) {
+    const NameEntry& entry = search.listing->entries[index];
+    const char* host_name = search.listing->host_name(entry);
+    struct statx sx;
+    if (statx(search.directory_fd, host_name, AT_STATX_SYNC_AS_STAT,
+              STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+        return false;
+    }
+    struct stat st = stat_of(sx);
+    path.assign(search.host_directory);
+    path += host_name;
+    uint8_t attribute = attributes_of(path, st, host_name);
+    const uint8_t hidden_bits = kHidden | kSystem | kDirectory;
+    if ((attribute & hidden_bits & ~search.mask) != 0) return false;
+    found.attribute = attribute;
+    pack_time(st.st_mtim, found.time, found.date);
+    found.size = dos_size(st);
+    std::memcpy(found.name, entry.dos_name, sizeof found.name);
+    found.identity = identity_of(sx);
+    return true;
+}
+
+// Entries read one at a time as the walk reaches them; a longer walk reads
+// ahead in blocks of this many, with a thread for every share of a block.
+constexpr uint32_t kReadOneByOne = 512;
+constexpr uint32_t kAheadBlock = 32768;
+constexpr uint32_t kEntriesPerThread = 4096;
+constexpr unsigned kMaxThreads = 8;
+
+void describe_range(const Search& search, uint32_t begin, uint32_t end, Found* found,
+                    uint8_t* kept) {
+    std::string path;
+    for (uint32_t m = begin; m < end; ++m)
+        kept[m - begin] = describe(search, search.matches[m], found[m - begin], path) ? 1 : 0;
+}
+
+void read_ahead(Search& search, uint32_t match) {
+    uint32_t end =
+        static_cast<uint32_t>(std::min<size_t>(search.matches.size(), size_t{match} + kAheadBlock));
+    uint32_t count = end - match;
+    search.ahead_begin = match;
+    search.ahead.resize(count);
+    search.ahead_kept.resize(count);
+    unsigned threads = static_cast<unsigned>(
+        std::min<size_t>({count / kEntriesPerThread, kMaxThreads,
+                          std::max(1u, std::thread::hardware_concurrency())}));
+    uint32_t share = threads > 1 ? (count + threads - 1) / threads : count;
+    std::vector<std::thread> helpers;
+    // The first share is this thread's own.
+    for (uint32_t begin = match + share; begin < end; begin += share) {
+        uint32_t stop = std::min(end, begin + share);
+        Found* found = search.ahead.data() + (begin - match);
+        uint8_t* kept = search.ahead_kept.data() + (begin - match);
+        try {
+            helpers.emplace_back(describe_range, std::cref(search), begin, stop, found, kept);
+        } catch (const std::system_error&) {
+            describe_range(search, begin, stop, found, kept);
+        }
+    }
+    describe_range(search, match, std::min(end, match + share), search.ahead.data(),
+                   search.ahead_kept.data());
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+// Whether match `match` of a search is still there and shown; `found` gets
+// what it shows.
+bool match_found(Search& search, uint32_t match, Found& found) {
+    if (match < kReadOneByOne) {
+        std::string path;
+        return describe(search, search.matches[match], found, path);
+    }
+    if (match < search.ahead_begin || match - search.ahead_begin >= search.ahead.size()) {
+        read_ahead(search, match);
+    }
+    if (!search.ahead_kept[match - search.ahead_begin]) return false;
+    found = search.ahead[match - search.ahead_begin];
+    return true;
+}
+
+// Hands out the first entry from position `next` on that is still there
+// and keeps the walk's place, or ends the walk.
 int step(SearchRecord& record, Search& search, uint32_t next) {
-    if (next >= search.found.size()) {
+    size_t total = search.first.size() + search.matches.size();
+    Found found;
+    for (; next < total; ++next) {
+        if (next < search.first.size()) {
+            found = search.first[next];
+            break;
+        }
+        uint32_t match = next - static_cast<uint32_t>(search.first.size());
+        if (match_found(search, match, found)) break;
+    }
+    if (next >= total) {
         release(search);
         put_field<uint16_t>(record, kSlotOffset, kNoSlot);
         return fail(kNoMoreFiles);
     }
-    fill(record, search.found[next]);
+    fill(record, found);
+    searches.last_found = found.identity;
     put_field<uint32_t>(record, kNextOffset, next + 1);
     search.last_use = ++searches.clock;
     // The last entry frees the slot at once: a walk that stops there leaves
     // nothing behind.
-    if (next + 1 == search.found.size()) release(search);
+    if (next + 1 == total) release(search);
     return 0;
 }
 
 Found directory_entry(const char* name, const std::string& host) {
-    Found found{kDirectory, 0, 1 << 5 | 1, 0, {}};
+    Found found{kDirectory, 0, 1 << 5 | 1, 0, {}, {}};
     std::strcpy(found.name, name);
-    struct stat st;
-    if (stat(host.c_str(), &st) == 0) pack_time(st.st_mtim, found.time, found.date);
+    struct statx sx;
+    if (statx(AT_FDCWD, host.empty() ? "/" : host.c_str(), AT_STATX_SYNC_AS_STAT,
+              STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
+        pack_time(stat_of(sx).st_mtim, found.time, found.date);
+        found.identity = identity_of(sx);
+    }
     return found;
 }
 
@@ -126,76 +245,17 @@ Found label_entry(const std::string& label, const std::string& root_host) {
     return found;
 }
 
-// What a record shows of entries [begin, end) of `matches`; keep[i] is 0
-// for an entry that has gone or that the mask leaves out.
-void describe(int dir_fd, const std::string& host_dir, const Listing& listing,
-              const std::vector<const NameEntry*>& matches, size_t begin, size_t end, uint16_t mask,
-              Found* found, uint8_t* keep) {
-    const uint8_t hidden_bits = kHidden | kSystem | kDirectory;
-    std::string host = host_dir == "/" ? "/" : host_dir + "/";
-    size_t host_length = host.size();
-    for (size_t i = begin; i < end; ++i) {
-        const NameEntry& entry = *matches[i];
-        keep[i] = 0;
-        struct stat st;
-        const char* host_name = listing.host_name(entry);
-        if (fstatat(dir_fd, host_name, &st, 0) != 0) continue;
-        host.resize(host_length);
-        host += host_name;
-        uint8_t attribute = attributes_of(host, st, host_name);
-        if ((attribute & hidden_bits & ~mask) != 0) continue;
-        found[i].attribute = attribute;
-        pack_time(st.st_mtim, found[i].time, found[i].date);
-        found[i].size = dos_size(st);
-        std::memcpy(found[i].name, entry.dos_name, sizeof found[i].name);
-        keep[i] = 1;
-    }
-}
-
-// One host stat and one attribute read per entry are most of a search's
-// cost; in a large directory a few threads share them (the caller waits for
-// all, so the program still sees one call).
-constexpr size_t kEntriesPerThread = 4096;
-constexpr unsigned kMaxThreads = 8;
-
-void describe_all(int dir_fd, const std::string& host_dir, const Listing& listing,
-                  const std::vector<const NameEntry*>& matches, uint16_t mask, Found* found,
-                  uint8_t* keep) {
-    size_t count = matches.size();
-    unsigned threads = static_cast<unsigned>(
-        std::min<size_t>({count / kEntriesPerThread, kMaxThreads,
-                          std::max(1u, std::thread::hardware_concurrency())}));
-    if (threads <= 1) {
-        describe(dir_fd, host_dir, listing, matches, 0, count, mask, found, keep);
-        return;
-    }
-    std::vector<std::thread> helpers;
-    size_t chunk = (count + threads - 1) / threads;
-    size_t begin = chunk;  // the first chunk is this thread's own
-    for (; begin < count; begin += chunk) {
-        size_t end = std::min(count, begin + chunk);
-        try {
-            helpers.emplace_back(describe, dir_fd, std::cref(host_dir), std::cref(listing),
-                                 std::cref(matches), begin, end, mask, found, keep);
-        } catch (const std::system_error&) {
-            describe(dir_fd, host_dir, listing, matches, begin, end, mask, found, keep);
-        }
-    }
-    describe(dir_fd, host_dir, listing, matches, 0, std::min(count, chunk), mask, found, keep);
-    for (std::thread& helper : helpers)
-        helper.join();
-}
-
-// The matching entries of one directory, in the order the walk gives them.
-// 0, or a negative errno of the host.
+// Takes what a search of one directory gives: the label, "." and "..", and
+// the names that match.  0, or a negative errno of the host.
 int collect(const Resolved& directory, const Drive& drive, const char pattern[11], uint16_t mask,
-            std::vector<Found>& out) {
+            Search& search) {
     char fcb[11];
     bool root = directory.parts.empty();
+    search.mask = mask;
     if ((mask & kVolumeLabel) != 0 && root && !drive.label.empty()) {
         Found label = label_entry(drive.label, directory.host);
         to_fcb(label.name, fcb);
-        if (fcb_matches(pattern, fcb)) out.push_back(label);
+        if (fcb_matches(pattern, fcb)) search.first.push_back(label);
     }
     // A mask of the label bit alone asks for the label only.
     if (mask == kVolumeLabel) return 0;
@@ -204,44 +264,42 @@ int collect(const Resolved& directory, const Drive& drive, const char pattern[11
             to_fcb(dots, fcb);
             if (!fcb_matches(pattern, fcb)) continue;
             size_t keep = directory.parts.size() - (dots[1] == '.' ? 1 : 0);
-            out.push_back(directory_entry(dots, host_join(drive, directory.parts, keep)));
+            search.first.push_back(directory_entry(dots, host_join(drive, directory.parts, keep)));
         }
     }
     int error_number = 0;
-    std::shared_ptr<const Listing> listing = list_directory(directory.host, error_number);
-    if (!listing) return -error_number;
-    int dir_fd = ::open(directory.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd < 0) return -errno;
-    struct CloseFd {
-        int fd;
-        ~CloseFd() { ::close(fd); }
-    } closer{dir_fd};
-    std::vector<const NameEntry*> matches;
-    for (uint32_t index : listing->by_dos) {
-        const NameEntry& entry = listing->entries[index];
-        to_fcb(entry.dos_name, fcb);
-        if (fcb_matches(pattern, fcb)) matches.push_back(&entry);
+    search.listing = list_directory(directory.host, error_number);
+    if (!search.listing) return -error_number;
+    const Listing& listing = *search.listing;
+    if (std::memcmp(pattern, "???????????", 11) == 0) {
+        search.matches = listing.by_dos;
+    } else {
+        for (uint32_t index : listing.by_dos) {
+            to_fcb(listing.entries[index].dos_name, fcb);
+            if (fcb_matches(pattern, fcb)) search.matches.push_back(index);
+        }
     }
-    size_t first = out.size();
-    out.resize(first + matches.size());
-    std::vector<uint8_t> keep(matches.size());
-    describe_all(dir_fd, directory.host, *listing, matches, mask, out.data() + first, keep.data());
-    size_t kept = first;
-    for (size_t i = 0; i < matches.size(); ++i) {
-        if (keep[i]) out[kept++] = out[first + i];
-    }
-    out.resize(kept);
+    if (search.matches.empty()) return 0;
+    const char* host = directory.host.empty() ? "/" : directory.host.c_str();
+    search.directory_fd = ::open(host, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (search.directory_fd < 0) return -errno;
+    search.host_directory = directory.host + "/";
     return 0;
 }
 
+// A slot for a new search, emptied (a search that a critical error cut
+// short before it was handed out leaves nothing in it either).
 Search& free_search() {
-    Search* oldest = &searches.slots[0];
+    Search* chosen = &searches.slots[0];
     for (Search& search : searches.slots) {
-        if (!search.used) return search;
-        if (search.last_use < oldest->last_use) oldest = &search;
+        if (!search.used) {
+            chosen = &search;
+            break;
+        }
+        if (search.last_use < chosen->last_use) chosen = &search;
     }
-    release(*oldest);
-    return *oldest;
+    release(*chosen);
+    return *chosen;
 }
 
 }  // namespace
@@ -291,35 +349,37 @@ int find_first(const char* pattern, uint16_t attribute_mask) {
     char fcb[11];
     fs::to_fcb(dos_pattern, fcb);
 
-    std::vector<fs::Found> found;
     fs::Resolved directory;
+    fs::Search& search = fs::free_search();
     for (;;) {
         if (int result =
                 fs::resolve(directory_path.c_str(), fs::Want::kDirectory, false, directory);
             result < 0) {
+            fs::release(search);
             return result;
         }
-        found.clear();
         int code =
-            fs::collect(directory, *fs::mapped_drive(directory.drive), fcb, attribute_mask, found);
+            fs::collect(directory, *fs::mapped_drive(directory.drive), fcb, attribute_mask, search);
         if (code == 0) break;
+        fs::release(search);
         if (int result = fs::host_failure(-code, directory.drive, false, kPathNotFound);
             result < 0) {
             return result;
         }
     }
-    if (found.empty()) return detail::fail(kNoMoreFiles);
 
     record.reserved[0] = static_cast<uint8_t>(directory.drive + 1);
     std::memcpy(record.reserved + 1, fcb, sizeof fcb);
     record.reserved[12] = static_cast<uint8_t>(attribute_mask);
-    fs::Search& search = fs::free_search();
     search.used = true;
-    search.found = std::move(found);
     fs::put_field<uint16_t>(record, fs::kSlotOffset,
                             static_cast<uint16_t>(&search - fs::searches.slots));
     fs::put_field<uint16_t>(record, fs::kGenerationOffset, search.generation);
     return fs::step(record, search, 0);
+}
+
+FileIdentity found_identity() {
+    return detail::fs::searches.last_found;
 }
 
 int find_next() {

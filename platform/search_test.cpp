@@ -110,14 +110,15 @@ TEST_F(SearchTest, AWalkThatDeletesIsUndisturbed) {
     std::vector<std::string> seen;
     for (int result = dos::find_first("A:*.TXT", 0); result == 0; result = dos::find_next()) {
         seen.push_back(record.name);
-        // Delete this file and the next one still to come.
+        // Delete this file and one still to come, which the walk then
+        // passes over: it is read only when the walk reaches it.
         dos::delete_file((std::string("A:") + record.name).c_str());
         if (seen.size() == 1) dos::delete_file("A:C.TXT");
-        // A new file does not join the walk either.
+        // A new file does not join the walk.
         put("z" + std::to_string(seen.size()) + ".txt");
     }
     dos::set_search_record(nullptr);
-    EXPECT_THAT(seen, ElementsAre("A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT", "RO.TXT"));
+    EXPECT_THAT(seen, ElementsAre("A.TXT", "B.TXT", "D.TXT", "E.TXT", "RO.TXT"));
 }
 
 TEST_F(SearchTest, NestedSearchesEachWalkTheirOwnRecord) {
@@ -174,10 +175,9 @@ TEST_F(SearchTest, OrderIsByDosNameByteForByte) {
 
 }  // namespace
 
-// A directory large enough that its entries are read by several threads
-// (4096 a thread, the last share short): every entry comes once, in order,
-// with its own size, and the mask still leaves out the hidden ones.
-TEST(LargeDirectory, EveryEntryOnceWithItsOwnSizeWhateverThreadReadIt) {
+// A large directory: every entry comes once, in order, with its own size,
+// and the mask still leaves out the hidden ones.
+TEST(LargeDirectory, EveryEntryOnceWithItsOwnSize) {
     fs_test::clear_settings();
     test_support::TempDir disk;
     constexpr int kFiles = 3 * 4096 + 17;
@@ -201,6 +201,41 @@ TEST(LargeDirectory, EveryEntryOnceWithItsOwnSizeWhateverThreadReadIt) {
             EXPECT_EQ(entry.size, static_cast<uint32_t>(i % 7)) << entry.name;
             EXPECT_EQ(entry.attribute, i % 997 == 0 ? 0x22 : 0x20) << entry.name;
         }
+    }
+    fs_test::clear_settings();
+    dos::startup();
+}
+
+// Aliases are numbered in host name order, also where thousands of names
+// share a long beginning and differ only near their ends.
+TEST(LargeDirectory, AliasesFollowHostNameOrder) {
+    fs_test::clear_settings();
+    test_support::TempDir disk;
+    constexpr int kFiles = 2500;
+    std::vector<int> numbers(kFiles);
+    for (int i = 0; i < kFiles; ++i)
+        numbers[i] = (i * 7919) % kFiles;  // made in a scrambled order
+    for (int n : numbers) {
+        char name[64];
+        std::snprintf(name, sizeof name, "report for customer %06d.text", n);
+        test_support::write_file(disk / name, std::to_string(n));
+    }
+    setenv("DOSDRIVE_A", disk.path().c_str(), 1);
+    dos::startup();
+    for (int n : {0, 1, 9, 10, 99, 100, 999, 1000, kFiles - 1}) {
+        char alias[16];
+        std::snprintf(alias, sizeof alias,
+                      n < 9     ? "REPORT~%d.TEX"
+                      : n < 99  ? "REPOR~%d.TEX"
+                      : n < 999 ? "REPO~%d.TEX"
+                                : "REP~%d.TEX",
+                      n + 1);
+        int handle = dos::open((std::string("A:\\") + alias).c_str(), dos::kReadOnlyAccess);
+        ASSERT_GE(handle, 5) << alias;
+        char bytes[16] = {};
+        dos::read(handle, bytes, sizeof bytes - 1);
+        dos::close(handle);
+        EXPECT_EQ(std::atoi(bytes), n) << alias;
     }
     fs_test::clear_settings();
     dos::startup();

@@ -122,6 +122,19 @@ int set_attributes(const char* path, uint8_t attributes);  // 43h AL=1
 bool is_link(const char* path);
 bool same_file(const char* path_a, const char* path_b);
 
+// The host file behind a DOS path: the same through every path that reaches
+// it (aliases, case, links), and not the same for a file made in its place
+// later, even under the same host name.  A file's own changes (its bytes,
+// attributes, times) leave it the same file.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t birth_ns = 0;  // 0 where the host keeps no birth time
+    bool operator==(const FileIdentity&) const = default;
+};
+// False when the path names nothing.
+bool file_identity(const char* path, FileIdentity* identity);
+
 // Beyond DOS: replacing the whole text of an existing file so that the file
 // is at every moment its old text or its new one, never missing and never
 // half written.  begin_replace makes a new file `temporary_name` (a name
@@ -181,6 +194,9 @@ static_assert(sizeof(SearchRecord) == 43);
 void set_search_record(SearchRecord* record);                  // 1Ah
 int find_first(const char* pattern, uint16_t attribute_mask);  // 4Eh: 0 or -error
 int find_next();                                               // 4Fh: 0 or -18 at the end
+// Beyond DOS: the host file of the entry the last successful find first or
+// find next returned (whatever record it used).
+FileIdentity found_identity();
 
 // 29h: parses a file name at `text` into a drive byte (0 = default, 1 = A),
 // an 8-byte name and a 3-byte extension, blank-padded, upper case, '*' made
