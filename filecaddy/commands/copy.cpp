@@ -59,18 +59,23 @@ void close_slot(int& slot) {
     slot = 0;
 }
 
-// The copy loop; the partial destination is deleted when it fails.
-void copy_contents(const char* destination) {
+// The copy loop, until a read gives nothing.  The destination is marked
+// unfinished until it is whole, so that however the copy is cut short (a
+// failed read or write here, a critical error that abandons the command, a
+// signal that ends the program) no partial destination is left looking
+// whole.
+void copy_contents() {
     uint8_t* buffer = work_area->copy_buffer;
+    dos::mark_unfinished(file_slots.copy_destination);
     for (;;) {
         const int32_t got = dos::read(file_slots.copy_source, buffer, kWorkAreaBytes);
         if (got == 0) break;
         if (got < 0 || dos::write(file_slots.copy_destination, buffer, got) != got) {
             copy_state.error = true;
-            close_slot(file_slots.copy_destination);
-            // A refused read must not leave a destination that looks whole.
+            const int destination = file_slots.copy_destination;
+            file_slots.copy_destination = 0;
+            dos::abandon(destination);
             show_alert(got < 0 ? "Cannot Read Source File." : "Disk Is Full...");
-            dos::delete_file(destination);
             return;
         }
     }
@@ -119,7 +124,7 @@ CopyResult copy_one(int index, bool verify) {
     file_slots.copy_destination = target;
 
     put_format("\nCopying %-13s   -->   %s", entry.name, destination);
-    copy_contents(destination);
+    copy_contents();
     close_slot(file_slots.copy_source);
     return copy_state.error ? CopyResult::kFailed : CopyResult::kCopied;
 }

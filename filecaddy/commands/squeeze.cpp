@@ -128,15 +128,33 @@ void show_progress(const char* text) {
     put_text(text);
 }
 
+// The output slot's file, cut short, goes; the input is closed.
+void abandon_both() {
+    int output = file_slots.squeeze_output;
+    file_slots.squeeze_output = 0;
+    if (output != 0) dos::abandon(output);
+    close_slot(file_slots.squeeze_input);
+}
+
 // The encoder's failure: the output goes (when it was made), the whole
 // command ends.
-int squeeze_abort(bool output_created) {
-    show_alert("Create Or Write Error. Cannot Squeeze File.");
-    close_slot(file_slots.squeeze_output);
-    if (output_created) dos::delete_file(squeeze_state.output_path);
-    close_slot(file_slots.squeeze_input);
+int squeeze_abort(const char* message) {
+    show_alert(message);
+    abandon_both();
     return kFailed;
 }
+
+// Creates the output file into the output slot, marked unfinished until it
+// is whole; false when it cannot be created.
+bool create_output() {
+    int handle = dos::create(squeeze_state.output_path, 0);
+    if (handle < 0) return false;
+    file_slots.squeeze_output = handle;
+    dos::mark_unfinished(handle);
+    return true;
+}
+
+constexpr const char* kCannotRead = "Cannot Read Source File.";
 
 // Squeezes `name` of the logged directory into output_path.  -1 when the
 // command must stop.
@@ -147,20 +165,31 @@ int squeeze_file(const char* name) {
         show_alert("Cannot Squeeze File Over Itself.");
         return 0;
     }
-    int handle = dos::create(squeeze_state.output_path, 0);
-    if (handle < 0) return squeeze_abort(false);
-    file_slots.squeeze_output = handle;
+    if (!create_output()) return squeeze_abort("Create Or Write Error. Cannot Squeeze File.");
 
     const char* slash = std::strrchr(squeeze_state.output_path, '\\');
     put_format("\nSQ: %s  -->  %s, ", name,
                slash != nullptr ? slash + 1 : squeeze_state.output_path);
     SlotInput input(file_slots.squeeze_input);
     SlotOutput output(file_slots.squeeze_output);
-    squeeze::SqueezeResult result = squeeze::squeeze_stream(squeeze_state.encoder, input, output,
-                                                            name, work_buffers(), show_progress);
-    if (result == squeeze::SqueezeResult::kWriteFailed) return squeeze_abort(true);
-    close_both();
-    return 0;
+    switch (squeeze::squeeze_stream(squeeze_state.encoder, input, output, name, work_buffers(),
+                                    show_progress)) {
+        case squeeze::SqueezeResult::kDone:
+            close_both();
+            return 0;
+        case squeeze::SqueezeResult::kRewindFailed:
+            // Nothing but an empty file was made: it goes, and the command
+            // goes on with the next file.
+            abandon_both();
+            return 0;
+        case squeeze::SqueezeResult::kWriteFailed:
+            return squeeze_abort("Create Or Write Error. Cannot Squeeze File.");
+        case squeeze::SqueezeResult::kReadFailed:
+            return squeeze_abort(kCannotRead);
+        case squeeze::SqueezeResult::kSourceChanged:
+            return squeeze_abort("File Changed While Being Squeezed. Cannot Squeeze File.");
+    }
+    return kFailed;
 }
 
 // Unsqueezes `name` of the logged directory into the output directory under
@@ -171,9 +200,19 @@ int unsqueeze_file(const char* name) {
     SlotInput input(file_slots.squeeze_input);
     BlockReader reader;
     reader.start(input, work_area->squeeze.input);
-    switch (squeeze::read_header(reader, work.header, work.tree)) {
+    squeeze::HeaderStatus status = squeeze::read_header(reader, work.header, work.tree);
+    if (reader.failed) {
+        close_both();
+        show_alert(kCannotRead);
+        return kFailed;
+    }
+    switch (status) {
         case squeeze::HeaderStatus::kNotSqueezed:
             show_alert_format("%s Is Not A Squeezed File.", name);
+            close_both();
+            return 0;
+        case squeeze::HeaderStatus::kNoUsableName:
+            show_alert_format("%s Holds No Usable File Name.", name);
             close_both();
             return 0;
         case squeeze::HeaderStatus::kBadTree:
@@ -191,25 +230,26 @@ int unsqueeze_file(const char* name) {
         show_alert("Cannot Unsqueeze File Over Itself.");
         return 0;
     }
-    int handle = dos::create(squeeze_state.output_path, 0);
-    if (handle < 0) {
+    if (!create_output()) {
         close_both();
         show_alert("Directory Is Full. Cannot Unsqueeze File.");
         return kFailed;
     }
-    file_slots.squeeze_output = handle;
 
     SlotOutput output(file_slots.squeeze_output);
     BlockWriter writer;
     writer.start(output, work_area->squeeze.output);
     squeeze::DecodeResult result = squeeze::decode_data(work.tree, work.table, reader, writer);
-    bool written = !result.write_failed;
-    if (written) {
-        close_slot(file_slots.squeeze_input);
-        written = writer.flush();
+    if (reader.failed) {
+        show_alert(kCannotRead);
+        abandon_both();
+        return kFailed;
     }
-    if (!written) {
+    close_slot(file_slots.squeeze_input);
+    if (result.write_failed || !writer.flush()) {
+        // What was written stays, said to be only a part of the file.
         show_alert("Disk is Full.");
+        put_format("%s Holds Only The Part Of The File That Fitted.\n", squeeze_state.output_path);
         close_both();
         return kFailed;
     }

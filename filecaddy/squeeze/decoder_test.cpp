@@ -84,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"NameOf64Characters", squeezed_file(0, std::string(64, 'N'), {}, ""),
                    HeaderStatus::kNotSqueezed},
         HeaderCase{"NameThatIsOnlyAPath", squeezed_file(0, "..\\..\\", {}, ""),
-                   HeaderStatus::kNotSqueezed},
+                   HeaderStatus::kNoUsableName},
         HeaderCase{"NameThatIsADevice", squeezed_file(0, "PRN", {}, ""),
-                   HeaderStatus::kNotSqueezed},
+                   HeaderStatus::kNoUsableName},
         HeaderCase{"NoNodes", squeezed_file(0, "A.TXT", {}, ""), HeaderStatus::kOk},
         HeaderCase{"NodeCountMissing", bytes_of({0x76, 0xFF, 0, 0, 'A', 0}),
                    HeaderStatus::kBadTree},
@@ -109,31 +109,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct NameCase {
     const char* stored;
-    const char* output;  // "" when nothing plain remains
+    const char* output;  // "" when nothing usable remains
 };
 
 class StoredNames : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(StoredNames, KeepOnlyAPlainName) {
+TEST_P(StoredNames, BecomeAUsableDosNameOrNone) {
     char out[kStoredNameSize];
-    bool plain = plain_output_name(GetParam().stored, out);
+    bool usable = plain_output_name(GetParam().stored, out);
     EXPECT_EQ(std::string(out), GetParam().output);
-    EXPECT_EQ(plain, GetParam().output[0] != '\0');
+    EXPECT_EQ(usable, GetParam().output[0] != '\0');
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoredNames,
     ::testing::Values(
-        NameCase{"REPORT.TXT", "REPORT.TXT"}, NameCase{"report.txt", "report.txt"},
+        // Paths: only the last component that can name a file is kept.
+        NameCase{"REPORT.TXT", "REPORT.TXT"}, NameCase{"report.txt", "REPORT.TXT"},
         NameCase{"B:REPORT.TXT", "REPORT.TXT"}, NameCase{"\\REPORT.TXT", "REPORT.TXT"},
-        NameCase{"..\\..\\AUTOEXEC.BAT", "AUTOEXEC.BAT"}, NameCase{"../../etc/passwd", "passwd"},
+        NameCase{"..\\..\\AUTOEXEC.BAT", "AUTOEXEC.BAT"}, NameCase{"../../etc/passwd", "PASSWD"},
         NameCase{"C:\\DOS\\COMMAND.COM", "COMMAND.COM"}, NameCase{"SUB\\..", "SUB"},
-        NameCase{"..", ""}, NameCase{".", ""}, NameCase{"...", ""}, NameCase{"", ""},
-        NameCase{"C:", ""}, NameCase{"A:B:", ""}, NameCase{"A*B.TXT", ""},
-        NameCase{"DIR\\A?B", "DIR"}, NameCase{"A B", ""}, NameCase{"A|B", ""},
-        NameCase{"\x01X.TXT", ""}, NameCase{"PRN", ""}, NameCase{"con.txt", ""},
         NameCase{"NUL\\X.TXT", "X.TXT"}, NameCase{"CONFIG.SYS", "CONFIG.SYS"},
-        NameCase{"\x82T\x82.TXT", "\x82T\x82.TXT"}, NameCase{"Z-NEWS.403", "Z-NEWS.403"}));
+        NameCase{"Z-NEWS.403", "Z-NEWS.403"},
+        // Nothing that can name a file.
+        NameCase{"..", ""}, NameCase{".", ""}, NameCase{"...", ""}, NameCase{"", ""},
+        NameCase{"C:", ""}, NameCase{"A:B:", ""}, NameCase{"PRN", ""}, NameCase{"con.txt", ""},
+        NameCase{"\xCE\xD5\xCC", ""},
+        // CP/M names: bit 7 cleared, characters DOS refuses made '_'.
+        NameCase{"DPINST.M\xC1"
+                 "C",
+                 "DPINST.MAC"},
+        NameCase{"B3CM+1.INS", "B3CM_1.INS"},
+        NameCase{"\xC2\xB3"
+                 "CM+1.IN\xD3",
+                 "B3CM_1.INS"},
+        NameCase{"A*B.TXT", "A_B.TXT"}, NameCase{"DIR\\A?B", "A_B"}, NameCase{"A B", "A_B"},
+        NameCase{"A|B", "A_B"}, NameCase{"\x01X.TXT", "_X.TXT"}, NameCase{"A\xFF.TXT", "A_.TXT"},
+        NameCase{"[A];=,\"<>", "_A______"}, NameCase{"\x82T\x82.TXT", "_T_.TXT"},
+        // Dots: the first after something else begins the extension.
+        NameCase{"A.TXT.", "A.TXT"}, NameCase{"A..TXT", "A._TX"}, NameCase{".PROFILE", "_PROFILE"},
+        NameCase{"A.", "A"}, NameCase{"A.B.C", "A.B_C"},
+        // Cut to 8.3, as DOS makes every name.
+        NameCase{"LONGFILENAME.TEXT", "LONGFILE.TEX"}));
 
 struct DataCase {
     const char* label;

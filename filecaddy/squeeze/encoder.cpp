@@ -3,6 +3,8 @@
 // header, and the packing of the codes.
 #include "filecaddy/squeeze/encoder.h"
 
+#include <zlib.h>
+
 #include <cstring>
 
 namespace filecaddy::squeeze {
@@ -11,22 +13,29 @@ namespace {
 constexpr uint16_t kMaxWeight = 65535;
 constexpr int kFirstInnerNode = kSymbolCount;
 
-// The input as the counting pass reads it, adding up every byte on the way.
-class SummingInput final : public ByteInput {
+// The input as a pass reads it, traced on the way: its length, the sum of
+// its bytes and their CRC-32, so that the second pass can tell whether it
+// read the bytes the first one counted.
+class TracingInput final : public ByteInput {
   public:
-    explicit SummingInput(ByteInput& inner) : inner_(inner) {}
+    explicit TracingInput(ByteInput& inner) : inner_(inner) {}
     int32_t read(uint8_t* buffer, uint32_t count) override {
         int32_t got = inner_.read(buffer, count);
+        if (got <= 0) return got;
         for (int32_t i = 0; i < got; ++i)
             sum_ += buffer[i];
+        trace_.bytes += static_cast<uint64_t>(got);
+        trace_.crc = static_cast<uint32_t>(crc32(trace_.crc, buffer, static_cast<uInt>(got)));
         return got;
     }
     bool rewind() override { return inner_.rewind(); }
     uint16_t sum() const { return static_cast<uint16_t>(sum_); }
+    const InputTrace& trace() const { return trace_; }
 
   private:
     ByteInput& inner_;
     uint32_t sum_ = 0;
+    InputTrace trace_{};
 };
 
 // Tree a is heavier than tree b by weight, then by depth; trees equal in both
@@ -174,12 +183,12 @@ bool pack_codes(const EncoderState& s, BlockReader& input, BlockWriter& out) {
 
 }  // namespace
 
-void count_symbols(EncoderState& s, ByteInput& input, uint8_t* block) {
+bool count_symbols(EncoderState& s, ByteInput& input, uint8_t* block) {
     for (TreeNode& n : s.node)
         n = {0, 0, kNoChild, kNoChild};
-    SummingInput summing(input);
+    TracingInput tracing(input);
     BlockReader reader;
-    reader.start(summing, block);
+    reader.start(tracing, block);
     // Counted in full and cut to 65535 afterwards, which is the same as
     // stopping each count there.
     uint32_t counts[kSymbolCount] = {};
@@ -191,7 +200,9 @@ void count_symbols(EncoderState& s, ByteInput& input, uint8_t* block) {
     for (int i = 0; i < kSymbolCount; ++i) {
         s.node[i].weight = static_cast<uint16_t>(counts[i] < kMaxWeight ? counts[i] : kMaxWeight);
     }
-    s.checksum = summing.sum();
+    s.checksum = tracing.sum();
+    s.counted = tracing.trace();
+    return !reader.failed;
 }
 
 void scale_weights(EncoderState& s, uint16_t ceiling) {
@@ -250,7 +261,7 @@ SqueezeResult squeeze_stream(EncoderState& s, ByteInput& input, ByteOutput& outp
     BlockWriter writer;
     writer.start(output, buffers.output);
     say("Scanning, ");
-    count_symbols(s, input, buffers.input);
+    if (!count_symbols(s, input, buffers.input)) return SqueezeResult::kReadFailed;
     say("Analyzing, ");
     int retries = build_codes(s);
     for (int i = 0; i < retries; ++i)
@@ -258,9 +269,18 @@ SqueezeResult squeeze_stream(EncoderState& s, ByteInput& input, ByteOutput& outp
     if (!input.rewind()) return SqueezeResult::kRewindFailed;
     if (!write_header(s, name, writer)) return SqueezeResult::kWriteFailed;
     say("Squeezing, ");
+    TracingInput tracing(input);
     BlockReader reader;
-    reader.start(input, buffers.input);
-    if (!pack_codes(s, reader, writer) || !writer.flush()) return SqueezeResult::kWriteFailed;
+    reader.start(tracing, buffers.input);
+    bool packed = pack_codes(s, reader, writer);
+    if (reader.failed) return SqueezeResult::kReadFailed;
+    if (!packed || !writer.flush()) return SqueezeResult::kWriteFailed;
+    // Codes were made for the bytes the first pass counted: other bytes may
+    // have none, and the stored checksum is theirs.
+    const InputTrace& coded = tracing.trace();
+    if (coded.bytes != s.counted.bytes || coded.crc != s.counted.crc) {
+        return SqueezeResult::kSourceChanged;
+    }
     say("Done.");
     return SqueezeResult::kDone;
 }

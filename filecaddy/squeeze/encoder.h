@@ -73,6 +73,12 @@ void repeat_code(BlockReader& input, Emit&& emit) {
     }
 }
 
+// What one pass read of its input: the number of bytes and their CRC-32.
+struct InputTrace {
+    uint64_t bytes;
+    uint32_t crc;
+};
+
 struct EncoderState {
     TreeNode node[kNodeCount];
     uint8_t code_length[kSymbolCount];
@@ -83,6 +89,8 @@ struct EncoderState {
     // Where the code walk keeps the branches of the path it is on.
     uint16_t path;
     uint16_t checksum;
+    // What the counting pass read, for the coding pass to compare.
+    InputTrace counted;
 };
 
 // The progress texts ("Scanning, " ...), or nullptr for none.
@@ -94,6 +102,12 @@ enum class SqueezeResult {
     kRewindFailed,
     // A write of the output failed or came back short.
     kWriteFailed,
+    // A read of the input failed (the output is incomplete).
+    kReadFailed,
+    // The coding pass read other bytes than the counting pass (the file
+    // changed in between: shorter, longer or different); the output does not
+    // hold the file.
+    kSourceChanged,
 };
 
 // Squeezes `input` into `output` under the stored name `name` (a drive and
@@ -106,8 +120,9 @@ SqueezeResult squeeze_stream(EncoderState& state, ByteInput& input, ByteOutput& 
 
 // The counting pass: clears the node table and counts every symbol of the
 // repeat-coded input, read through `block`, the end symbol once; weights stop
-// at 65535.  Leaves the sum of all input bytes in `checksum`.
-void count_symbols(EncoderState& state, ByteInput& input, uint8_t* block);
+// at 65535.  Leaves the sum of all input bytes in `checksum` and what was
+// read in `counted`.  False when a read failed.
+bool count_symbols(EncoderState& state, ByteInput& input, uint8_t* block);
 
 // Builds the tree and the codes from the counted weights, scaling the weights
 // down and building again until no code is longer than 16 bits.  Returns the

@@ -203,8 +203,9 @@ TEST(Blocks, OutputIsWrittenInWholeBlocks) {
                              testing::test_buffers(), nullptr),
               SqueezeResult::kDone);
     EXPECT_EQ(output.writes, static_cast<int>((output.bytes.size() + kBlockSize - 1) / kBlockSize));
-    // Five blocks in each pass, the last one short.
-    EXPECT_EQ(input.reads, 10);
+    // Five blocks in each pass, the last one short, and a read that gives
+    // nothing.
+    EXPECT_EQ(input.reads, 12);
 }
 
 }  // namespace

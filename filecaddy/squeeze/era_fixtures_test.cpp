@@ -16,6 +16,9 @@ namespace {
 struct EraCase {
     const char* file;
     const char* stored_name;
+    // The name the output gets: CP/M names carry attributes in bit 7 and
+    // characters DOS refuses.
+    const char* output_name;
     uint32_t plain_size;
     bool checksum_matches;
     // The squeezer wrote what ours writes, then this many bytes of padding;
@@ -33,7 +36,7 @@ TEST_P(EraFiles, DecodeAndSqueezeAlike) {
     testing::Unsqueezed u = testing::unsqueeze_bytes(squeezed);
     ASSERT_EQ(u.outcome.header, HeaderStatus::kOk);
     EXPECT_EQ(u.stored_name, c.stored_name);
-    EXPECT_EQ(u.output_name, c.stored_name);
+    EXPECT_EQ(u.output_name, c.output_name);
     EXPECT_EQ(u.outcome.size, c.plain_size);
     EXPECT_EQ(u.outcome.checksum_matches, c.checksum_matches);
     EXPECT_TRUE(testing::unsqueeze_bytes(squeezed, true).bytes == u.bytes);
@@ -43,20 +46,25 @@ TEST_P(EraFiles, DecodeAndSqueezeAlike) {
     EXPECT_TRUE(squeezed.compare(0, again.size(), again) == 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, EraFiles,
-                         ::testing::Values(EraCase{"PWCOMNDS.IQF", "PWCOMNDS.INF", 5760, true, 56},
-                                           EraCase{"CHAIN.DQC", "CHAIN.DOC", 11136, true, 105},
-                                           EraCase{"Z-NEWS.4Q3", "Z-NEWS.403", 20736, true, 61},
-                                           EraCase{"KMD.HQP", "KMD.HLP", 9728, true, -1},
-                                           EraCase{"SENDOUT8.AQM", "SENDOUT8.ASM", 13123, false,
-                                                   -1}),
-                         [](const auto& info) {
-                             std::string name = info.param.file;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Files, EraFiles,
+    ::testing::Values(EraCase{"PWCOMNDS.IQF", "PWCOMNDS.INF", "PWCOMNDS.INF", 5760, true, 56},
+                      EraCase{"CHAIN.DQC", "CHAIN.DOC", "CHAIN.DOC", 11136, true, 105},
+                      EraCase{"Z-NEWS.4Q3", "Z-NEWS.403", "Z-NEWS.403", 20736, true, 61},
+                      EraCase{"KMD.HQP", "KMD.HLP", "KMD.HLP", 9728, true, -1},
+                      EraCase{"SENDOUT8.AQM", "SENDOUT8.ASM", "SENDOUT8.ASM", 13123, false, -1},
+                      EraCase{"B3CMP1.IQS", "B3CM+1.INS", "B3CM_1.INS", 4352, true, -1},
+                      EraCase{"DPINST.MQC",
+                              "DPINST.M\xC1"
+                              "C",
+                              "DPINST.MAC", 2176, true, -1}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        for (char& ch : name) {
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        }
+        return name;
+    });
 
 }  // namespace
 }  // namespace filecaddy::squeeze

@@ -30,7 +30,7 @@ inline constexpr uint32_t kBlockSize = 10000;
 class ByteInput {
   public:
     // Up to `count` bytes into `buffer`: the number read, 0 at the end,
-    // negative on failure (taken as the end).
+    // negative on failure.  Fewer bytes than asked is not the end: only 0 is.
     virtual int32_t read(uint8_t* buffer, uint32_t count) = 0;
     // Moves back to the first byte; false when that fails.
     virtual bool rewind() = 0;
@@ -56,22 +56,24 @@ struct Buffers {
     uint8_t* output;
 };
 
-// Reads a ByteInput block by block.  The input has ended once a block came
-// back shorter than kBlockSize and all its bytes have been taken; after that
-// the source is not asked again.
+// Reads a ByteInput block by block.  The input has ended once a read gave no
+// bytes, or failed (then `failed` is set); after that the source is not asked
+// again.  A block may come back shorter than asked anywhere in the input.
 struct BlockReader {
     ByteInput* source = nullptr;
     uint8_t* buffer = nullptr;
     uint32_t position = 0;
     uint32_t length = 0;
-    bool last_block = false;
+    bool ended = false;
+    bool failed = false;
 
     void start(ByteInput& input, uint8_t* block) {
         source = &input;
         buffer = block;
         position = 0;
         length = 0;
-        last_block = false;
+        ended = false;
+        failed = false;
     }
 
     // The next byte, or -1 at the end of the input.
@@ -85,14 +87,14 @@ struct BlockReader {
     bool refill() {
         position = 0;
         length = 0;
-        if (last_block) return false;
+        if (ended) return false;
         int32_t got = source->read(buffer, kBlockSize);
         if (got <= 0) {
-            last_block = true;
+            ended = true;
+            failed = got < 0;
             return false;
         }
         length = static_cast<uint32_t>(got) < kBlockSize ? static_cast<uint32_t>(got) : kBlockSize;
-        last_block = length < kBlockSize;
         return true;
     }
 };

@@ -46,38 +46,66 @@ bool names_device(const char* name, size_t length) {
     return false;
 }
 
-bool is_plain_component(const char* name, size_t length) {
-    if (length == 0) return false;
+bool refused_in_names(unsigned char c) {
+    return c < 0x20 || c == 0x7F || std::strchr(kRefused, c) != nullptr;
+}
+
+// Makes one component of a stored name (bit 7 already cleared) into a DOS
+// name in `out`: upper case, each character DOS refuses made '_', the first
+// dot after something else kept as the dot of the extension and every other
+// dot made '_', the name cut to 8 characters and the extension to 3.  False
+// when it leaves no usable name: a component of dots alone (a directory
+// reference, never a file) or a device.
+bool usable_component(const char* name, size_t length, char* out) {
     bool only_dots = true;
+    for (size_t i = 0; i < length; ++i)
+        only_dots = only_dots && name[i] == '.';
+    if (length == 0 || only_dots) return false;
+    size_t n = 0;
+    size_t base = 0;
+    size_t extension = 0;
+    bool in_extension = false;
     for (size_t i = 0; i < length; ++i) {
         unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c < 0x20 || c == 0x7F || std::strchr(kRefused, c) != nullptr) return false;
-        if (c != '.') only_dots = false;
+        if (c == '.' && !in_extension && base > 0) {
+            in_extension = true;
+            continue;
+        }
+        if (c == '.' || refused_in_names(c)) c = '_';
+        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+        size_t& count = in_extension ? extension : base;
+        if (count == (in_extension ? 3u : 8u)) continue;
+        if (in_extension && extension == 0) out[n++] = '.';
+        out[n++] = static_cast<char>(c);
+        ++count;
     }
-    return !only_dots && !names_device(name, length);
+    out[n] = '\0';
+    return !names_device(out, n);
 }
 
 }  // namespace
 
 bool plain_output_name(const char* stored, char* out) {
     out[0] = '\0';
-    size_t total = std::strlen(stored);
+    // CP/M keeps file attributes in bit 7 of the name's characters.
+    char name[kStoredNameSize];
+    size_t total = 0;
+    for (; stored[total] != '\0' && total + 1 < sizeof name; ++total)
+        name[total] = static_cast<char>(stored[total] & 0x7F);
+    name[total] = '\0';
     size_t end = total;
     // Walk the components from the last one back to the first.
     while (true) {
         size_t begin = end;
-        while (begin > 0 && !is_separator(stored[begin - 1]))
+        while (begin > 0 && !is_separator(name[begin - 1]))
             --begin;
-        size_t length = end - begin;
         // What stands before a colon names a drive, not a file.
-        bool names_drive = end < total && stored[end] == ':';
-        if (!names_drive && length < static_cast<size_t>(kStoredNameSize) &&
-            is_plain_component(stored + begin, length)) {
-            std::memcpy(out, stored + begin, length);
-            out[length] = '\0';
-            return true;
+        bool names_drive = end < total && name[end] == ':';
+        if (!names_drive && usable_component(name + begin, end - begin, out)) return true;
+        if (begin == 0) {
+            out[0] = '\0';
+            return false;
         }
-        if (begin == 0) return false;
         end = begin - 1;
     }
 }
@@ -105,7 +133,7 @@ HeaderStatus read_header(BlockReader& input, SqueezedHeader& header, DecodeTree&
         if (c == 0) break;
     }
     if (!plain_output_name(header.stored_name, header.output_name)) {
-        return HeaderStatus::kNotSqueezed;
+        return HeaderStatus::kNoUsableName;
     }
 
     int32_t count = read_word(input);

@@ -20,19 +20,30 @@ class MemoryInput final : public ByteInput {
     explicit MemoryInput(std::string&&) = delete;
 
     int32_t read(uint8_t* buffer, uint32_t count) override {
-        size_t take = std::min<size_t>(count, size_ - position_);
+        ++reads;
+        if (reads == failing_read) return -1;
+        size_t take = std::min<size_t>({count, longest_read, size_ - position_});
         if (take > 0) std::memcpy(buffer, data_ + position_, take);
         position_ += take;
-        ++reads;
         return static_cast<int32_t>(take);
     }
     bool rewind() override {
         position_ = 0;
+        if (after_rewind != nullptr) {
+            data_ = reinterpret_cast<const uint8_t*>(after_rewind->data());
+            size_ = after_rewind->size();
+        }
         return rewind_works;
     }
 
     bool rewind_works = true;
     int reads = 0;
+    // Faults of a real file: reads that hand out at most this many bytes, the
+    // read (counted from 1) that fails, other bytes from the first rewind on
+    // (a file changed between two passes over it).
+    size_t longest_read = static_cast<size_t>(-1);
+    int failing_read = 0;
+    const std::string* after_rewind = nullptr;
 
   private:
     const uint8_t* data_;

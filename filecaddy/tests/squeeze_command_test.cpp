@@ -143,8 +143,10 @@ TEST_F(SqueezeCommand, RefusedFilesWriteNothing) {
          "File Cannot Be Squeezed With This UTILITY. ."},
         {"L.TQT", squeezed_file(0, "L.TXT", {{1, -257}}, "\x01"), 'U',
          "File Cannot Be Squeezed With This UTILITY. ."},
-        {"P.TQT", squeezed_file(0, "PRN", {}, ""), 'U', "P.TQT Is Not A Squeezed File."},
-        {"D.TQT", squeezed_file(0, "C:\\..", {}, ""), 'U', "D.TQT Is Not A Squeezed File."},
+        {"P.TQT", squeezed_file(0, "PRN", {}, ""), 'U', "P.TQT Holds No Usable File Name."},
+        {"D.TQT", squeezed_file(0, "C:\\..", {}, ""), 'U', "D.TQT Holds No Usable File Name."},
+        {"V.TQT", squeezed_file(0, "NUL\\CON.TXT", {}, ""), 'U',
+         "V.TQT Holds No Usable File Name."},
         {"LONG.TQT", squeezed_file(0, std::string(64, 'L'), {}, ""), 'U',
          "LONG.TQT Is Not A Squeezed File."},
         {"CUT.TQT", bytes_of({0x76, 0xFF, 0, 0, 'C', 'U'}), 'U', "CUT.TQT Is Not A Squeezed File."},
@@ -360,6 +362,26 @@ TEST_F(SqueezeCommand, FilesOfTheEra) {
               std::string::npos)
         << screen;
     EXPECT_EQ(read_file(b_ / "SENDOUT8.ASM").size(), 13123u);
+}
+
+// Every squeezed file of the era with a good checksum unsqueezes, CP/M names
+// made DOS names.
+TEST_F(SqueezeCommand, FilesOfTheEraWithCpmNames) {
+    const std::string era = ERA_FIXTURES_DIR;
+    if (!file_exists(era + "/B3CMP1.IQS")) GTEST_SKIP() << "no era fixtures";
+    for (const char* name :
+         {"B3CMP1.IQS", "CHAIN.DQC", "DPINST.MQC", "KMD.HQP", "PWCOMNDS.IQF", "Z-NEWS.4Q3"}) {
+        write_file(c_ / name, read_file(era + "/" + name));
+    }
+    std::string screen = run("MT*.*\rQUB:\rT");
+    EXPECT_NE(screen.find("USQ: B3CMP1.IQS  ->  B3CM_1.INS\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("USQ: DPINST.MQC  ->  DPINST.MAC\n"), std::string::npos) << screen;
+    EXPECT_EQ(count_of(screen, "\a"), 0) << screen;
+    EXPECT_EQ(names_in(b_.path()),
+              (std::vector<std::string>{"B3CM_1.INS", "CHAIN.DOC", "DPINST.MAC", "KMD.HLP",
+                                        "PWCOMNDS.INF", "Z-NEWS.403"}));
+    EXPECT_EQ(read_file(b_ / "B3CM_1.INS").size(), 4352u);
+    EXPECT_EQ(read_file(b_ / "DPINST.MAC").size(), 2176u);
 }
 
 }  // namespace

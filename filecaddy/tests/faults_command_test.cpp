@@ -1,0 +1,200 @@
+// faults_command_test.cpp -- what C and Q leave behind when the disk fails
+// under them: a read that comes back short or with an I/O error part-way
+// (planned through DOSFAULT), a write fault, the file-size limit, links that
+// lead out of the drive.  An output cut short is never left looking whole.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "filecaddy/squeeze/codec_test_support.h"
+#include "filecaddy/tests/core_support.h"
+
+namespace filecaddy_test {
+namespace {
+
+namespace sq = filecaddy::squeeze;
+using test_support::file_exists;
+using test_support::read_file;
+using test_support::write_file;
+
+constexpr const char* kReadFault = "Diskette I/O error. Check Disk And Try Again.";
+
+std::string squeezed(const std::string& plain, const std::string& name) {
+    return sq::testing::squeeze_bytes(plain, name).bytes;
+}
+
+std::string unsqueezed(const std::string& squeezed_bytes) {
+    return sq::testing::unsqueeze_bytes(squeezed_bytes).bytes;
+}
+
+class CommandFaults : public ::testing::Test {
+  protected:
+    // FILECADDY in C:\ with `keys` and X, the host reads and writes of files
+    // failing as `faults` plans them.
+    std::string run(const std::string& keys, const std::string& faults,
+                    std::map<std::string, std::string> drives = {}) {
+        drives.insert({{"DOSDRIVE_C", c_.path()}, {"DOSDRIVE_B", b_.path()}});
+        if (!faults.empty()) drives["DOSFAULT"] = faults;
+        return run_to_exit(keys, drives);
+    }
+
+    std::vector<std::string> names_on_b() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(b_.path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    TempDir c_;
+    TempDir b_;
+    const std::string text_ = sq::testing::text_like(50000, 3);
+};
+
+// Copy reads 20000 bytes a call, squeeze 10000: the second host read of a
+// file comes back short, the third fails, as a disk does just before a bad
+// sector.  Each fault lands in the middle of the file.
+TEST_F(CommandFaults, AReadFaultPartWayLeavesNoOutput) {
+    struct Case {
+        const char* keys;
+        const char* source;
+        std::string bytes;
+        const char* output;
+        const char* faults;
+    } cases[] = {
+        {"CB:\r", "A.TXT", text_, "A.TXT", "read:2:short,read:3:eio"},
+        {"QSB:\r", "A.TXT", text_, "A.TQT", "read:2:short,read:3:eio"},
+        // In the coding pass, with a header and codes already written.
+        {"QSB:\r", "A.TXT", text_, "A.TQT", "read:8:short,read:9:eio"},
+        {"QUB:\r", "A.TQT", squeezed(text_, "A.TXT"), "A.TXT", "read:2:short,read:3:eio"},
+    };
+    for (const Case& c : cases) {
+        write_file(c_ / c.source, c.bytes);
+        const std::string screen = run(c.keys, c.faults);
+        EXPECT_NE(screen.find(alert(kReadFault)), std::string::npos) << c.keys << screen;
+        EXPECT_EQ(screen.find("Done."), std::string::npos) << c.keys;
+        EXPECT_FALSE(file_exists(b_ / c.output)) << c.keys << " " << c.faults;
+        EXPECT_EQ(read_file(c_ / c.source), c.bytes);
+        unlink((c_ / c.source).c_str());
+    }
+}
+
+// A read that hands out less than asked is no end of the file.
+TEST_F(CommandFaults, ShortReadsLoseNothing) {
+    write_file(c_ / "A.TXT", text_);
+    const char* faults = "read:1:short,read:2:short,read:3:short,read:7:short,read:9:short";
+    std::string screen = run("CB:\r", faults);
+    EXPECT_EQ(read_file(b_ / "A.TXT"), text_) << screen;
+    unlink((b_ / "A.TXT").c_str());
+    screen = run("QSB:\r", faults);
+    EXPECT_NE(screen.find("Squeezing, Done."), std::string::npos) << screen;
+    EXPECT_EQ(unsqueezed(read_file(b_ / "A.TQT")), text_);
+    write_file(c_ / "A.TQT", read_file(b_ / "A.TQT"));
+    screen = run("QUB:\r", faults);
+    EXPECT_EQ(read_file(b_ / "A.TXT"), text_) << screen;
+}
+
+TEST_F(CommandFaults, AWriteFaultPartWayLeavesNoOutput) {
+    struct Case {
+        const char* keys;
+        const char* source;
+        std::string bytes;
+        const char* output;
+    } cases[] = {{"CB:\r", "A.TXT", text_, "A.TXT"},
+                 {"QSB:\r", "A.TXT", text_, "A.TQT"},
+                 {"QUB:\r", "A.TQT", squeezed(text_, "A.TXT"), "A.TXT"}};
+    for (const Case& c : cases) {
+        write_file(c_ / c.source, c.bytes);
+        const std::string screen = run(c.keys, "write:2:eio");
+        EXPECT_NE(screen.find(alert(kReadFault)), std::string::npos) << c.keys << screen;
+        EXPECT_FALSE(file_exists(b_ / c.output)) << c.keys;
+        unlink((c_ / c.source).c_str());
+    }
+}
+
+// With a file-size limit the write that reaches it is refused (EFBIG): the
+// disk is full, and the program goes on.
+TEST_F(CommandFaults, TheFileSizeLimitIsAFullDisk) {
+    const std::string noise = sq::testing::random_bytes(60000);
+    struct Case {
+        const char* keys;
+        const char* source;
+        std::string bytes;
+        const char* message;
+        const char* output;
+        bool kept;
+    } cases[] = {
+        {"CB:\r", "A.TXT", noise, "Disk Is Full...", "A.TXT", false},
+        {"QSB:\r", "A.TXT", noise, "Create Or Write Error. Cannot Squeeze File.", "A.TQT", false},
+        {"QUB:\r", "A.TQT", squeezed(text_, "A.TXT"), "Disk is Full.", "A.TXT", true},
+    };
+    for (const Case& c : cases) {
+        write_file(c_ / c.source, c.bytes);
+        RunOptions options;
+        // 40 blocks of 512 bytes.
+        options.arguments = {"-c", "ulimit -f 40 && exec \"$0\" \"$@\"",
+                             test_support::program_path("filecaddy"), "C:\\"};
+        options.environment = {{"DOSDRIVE_C", c_.path()}, {"DOSDRIVE_B", b_.path()}, {"TZ", "UTC"}};
+        const RunResult result =
+            test_support::run_piped("/bin/sh", std::string(c.keys) + "X", options);
+        const std::string screen = screen_of(result);
+        EXPECT_EQ(result.exit_code, 1) << c.keys << screen;
+        EXPECT_NE(screen.find(alert(c.message)), std::string::npos) << c.keys << screen;
+        EXPECT_EQ(file_exists(b_ / c.output), c.kept) << c.keys;
+        unlink((b_ / c.output).c_str());
+        unlink((c_ / c.source).c_str());
+    }
+}
+
+TEST_F(CommandFaults, UnsqueezeOntoAFullDiskSaysItKeptOnlyPartOfTheFile) {
+    write_file(c_ / "A.TQT", squeezed(text_, "A.TXT"));
+    const std::string screen = run("QUB:\r", "", {{"DOSDRIVE_B", b_.path() + ",size=20K"}});
+    EXPECT_NE(screen.find(alert("Disk is Full.") +
+                          "B:\\A.TXT Holds Only The Part Of The File That Fitted.\n"),
+              std::string::npos)
+        << screen;
+    const std::string partial = read_file(b_ / "A.TXT");
+    EXPECT_EQ(partial.size(), 20480u);
+    EXPECT_EQ(partial, text_.substr(0, partial.size()));
+}
+
+// Names planted in the output directory as links to a file elsewhere are
+// never written through; links that stay inside the drive are.
+TEST_F(CommandFaults, OutputsNeverGoThroughALinkOutOfTheDrive) {
+    TempDir outside;
+    write_file(outside / "secret", "keep");
+    ASSERT_EQ(symlink((outside / "secret").c_str(), (b_ / "A.TXT").c_str()), 0);
+    ASSERT_EQ(symlink((outside / "secret").c_str(), (b_ / "A.TQT").c_str()), 0);
+    struct Case {
+        const char* keys;
+        const char* source;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"QUB:\r", "A.TQT", squeezed("payload", "A.TXT"),
+         "Directory Is Full. Cannot Unsqueeze File."},
+        {"QSB:\r", "A.TXT", "alpha", "Create Or Write Error. Cannot Squeeze File."},
+        {"CB:\rY", "A.TXT", "alpha", "Cannot Create Destination File."},
+    };
+    for (const Case& c : cases) {
+        write_file(c_ / c.source, c.bytes);
+        const std::string screen = run(c.keys, "");
+        EXPECT_NE(screen.find(alert(c.message)), std::string::npos) << c.keys << screen;
+        EXPECT_EQ(read_file(outside / "secret"), "keep") << c.keys;
+        unlink((c_ / c.source).c_str());
+    }
+    // A link to a file on the drive is written through, as before.
+    write_file(c_ / "A.TXT", "alpha");
+    write_file(b_ / "REAL.TXT", "old");
+    unlink((b_ / "A.TXT").c_str());
+    ASSERT_EQ(symlink("REAL.TXT", (b_ / "A.TXT").c_str()), 0);
+    run("CB:\rY", "");
+    EXPECT_EQ(read_file(b_ / "REAL.TXT"), "alpha");
+}
+
+}  // namespace
+}  // namespace filecaddy_test
