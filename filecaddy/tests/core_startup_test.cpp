@@ -152,8 +152,12 @@ TEST(Startup, NotEnoughMemoryWhenTheWorkAreaCannotBeHad) {
                                {"GLIBC_TUNABLES", "glibc.malloc.top_pad=0"}};
         return test_support::run_piped("/usr/bin/setarch", "X", options);
     };
-    // The smallest limit at which the program itself runs (the loader fails
-    // below it with 127).
+    // Below the smallest limit at which the program itself runs the loader
+    // fails, with 127, or just under it by a crash of its own when a mapping
+    // of a shared library is refused, before the program has shown a thing.
+    auto loader_failed = [](const RunResult& result) {
+        return result.exit_code == 127 || (result.exit_code > 128 && result.output.empty());
+    };
     long low = 1024;
     long high = 256 * 1024;
     RunResult unlimited = run_limited(high);
@@ -162,12 +166,12 @@ TEST(Startup, NotEnoughMemoryWhenTheWorkAreaCannotBeHad) {
     }
     while (high - low > 4) {
         long middle = (low + high) / 2;
-        (run_limited(middle).exit_code == 127 ? low : high) = middle;
+        (loader_failed(run_limited(middle)) ? low : high) = middle;
     }
     bool refused_at_start = false;
     for (long kib = high; kib < high + 512; kib += 4) {
         RunResult result = run_limited(kib);
-        if (result.exit_code == 127) continue;
+        if (loader_failed(result)) continue;
         // Every run either works or ends in order; none aborts.
         if (result.exit_code == 2) {
             std::string end = "Not Enough Memory\n\r";
