@@ -170,12 +170,17 @@ void print_members() {
     close_printer();
 }
 
-void log_library_directory(uint8_t key) {
+// L's question and change of directory; then the libraries of the new
+// directory are listed (the list's own name pattern and header stay).
+void log_library_directory(uint8_t) {
     if (library_open(library)) {
         show_alert("You Must Close Library First.");
         return;
     }
-    log_new_directory(key);
+    if (!change_logged_directory()) return;
+    take_current_directory();
+    std::strcpy(directory.search_pattern, "*.Lbr");
+    read_directory();
 }
 
 void close_command(uint8_t) {

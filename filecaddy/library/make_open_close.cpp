@@ -151,13 +151,15 @@ void open_library() {
         // A library that cannot be changed (a write-protected drive, a host
         // file the user may not write) is opened for reading only.
         WriteProtectionProbe probe;
-        const bool plain = dos::set_attributes(path, dos::kArchive) >= 0;
-        handle = dos::open(path, dos::kReadWriteAccess);
-        const int refusal = handle < 0 ? dos::last_error() : 0;
-        if (handle < 0 &&
-            (!plain || refusal == dos::kAccessDenied || refusal == dos::kFailedCriticalError)) {
+        auto refused = [] {
+            const int error = dos::last_error();
+            return error == dos::kAccessDenied || error == dos::kFailedCriticalError;
+        };
+        read_only = dos::set_attributes(path, dos::kArchive) < 0 && refused();
+        handle = read_only ? -1 : dos::open(path, dos::kReadWriteAccess);
+        if (handle < 0 && (read_only || refused())) {
             handle = dos::open(path, dos::kReadOnlyAccess);
-            read_only = handle >= 0;
+            read_only = true;
         }
     }
     if (handle < 0) {

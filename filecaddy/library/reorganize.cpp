@@ -36,7 +36,9 @@ struct ReorganizeState {
     char target[kLibraryPathBytes];  // ends in a backslash
     char temporary[kPathBytes];
     char final_path[kPathBytes];  // the target directory and the library's name
-    char set_aside[kPathBytes];   // beside the old library
+    // Beside the old library, where it waits while the new one takes its
+    // name; once that is done, the old file to delete.
+    char set_aside[kPathBytes];
 };
 ReorganizeState reorganize;
 
@@ -167,12 +169,13 @@ bool replace_library() {
         show_alert_format("Cannot Open %s. Reorganization Abandoned.", final_path);
         return false;
     }
-    // From here the new library is the one: the old one goes.
+    // From here the new library is the one; the old file goes once the new
+    // directory is read.
     dos::close(library.lib_handle);
     mark_library_closed();
+    if (!same_place) format_to(reorganize.set_aside, kPathBytes, "%s", old_path);
     format_to(library.lib_path, sizeof library.lib_path, "%s", final_path);
     mark_library_open(handle, false);
-    dos::delete_file(same_place ? reorganize.set_aside : old_path);
     return true;
 }
 
@@ -242,6 +245,7 @@ void reorganize_library() {
     if (!replace_library()) return;
     show_alert("Reorganization Completed.");
     read_library_directory();
+    dos::delete_file(reorganize.set_aside);
 }
 
 }  // namespace filecaddy

@@ -326,5 +326,61 @@ TEST_F(LibraryMembers, MultiFilePrintTurnsTaggedMembersProcessed) {
     EXPECT_EQ(count_of(shown, "  Retagging!!"), 2);
 }
 
+TEST_F(LibraryMembers, FindInTheTaggingLoopOfAdd) {
+    write_library(c_ / "A.LBR", 1, {});
+    for (const char* name : {"ALPHA.TXT", "BRAVO.TXT", "CHARLIE.TXT"})
+        write_file(b_ / name, name);
+    // F finds CHARLIE, + tags it and steps on (to ALPHA, wrapping); G finds
+    // CHARLIE again, B steps back to BRAVO, + tags it.
+    const std::string shown = run("AB:\rFC\r+GB+\x1b");
+    EXPECT_NE(shown.find("File To Find Or Wildcard:  C"), std::string::npos) << shown;
+    const Library lib = library();
+    EXPECT_EQ(lib.active().size(), 2u) << shown;
+    EXPECT_EQ(lib.data(lib.member(fcb("CHARLIE.TXT"))), padded("CHARLIE.TXT"));
+    EXPECT_EQ(lib.data(lib.member(fcb("BRAVO.TXT"))), padded("BRAVO.TXT"));
+}
+
+// One session as a user has it in a terminal: make a library, add a file,
+// view it, extract it, leave.
+TEST(LibraryInTerminal, MakeAddViewExtract) {
+    TempDir c, b;
+    write_file(b / "NOTE.TXT", "a note\n");
+    test_support::PtyOptions options;
+    options.arguments = {"C:\\"};
+    options.environment = {{"DOSDRIVE_C", c.path()}, {"DOSDRIVE_B", b.path()}, {"TZ", "UTC"}};
+    test_support::PtySession pty =
+        test_support::start_in_pty(test_support::program_path("filecaddy"), options);
+    std::string seen;
+    // Waits for `text` in what came since the last step, then types `keys`.
+    auto step = [&](const std::string& text, const std::string& keys) {
+        const bool shown = pty.wait_for(text);
+        seen += pty.output;
+        pty.output.clear();
+        EXPECT_TRUE(shown) << text << "\n" << seen;
+        pty.type(keys);
+    };
+    step("No Files.", "=");
+    step("No Files.", ".");
+    step("Library NAME: ", "NEW.LBR\r");
+    step("(1 - 256): ", "4\r");
+    step("No Members In Library. ", "A");
+    step("DRIVE\\DIR: ", "B:\r");
+    step("Press ESC When Done.", "+\x1b");
+    step("[ACTIVE ] S  : ", "V");
+    step("End Of File.", "\x1b");
+    step("[ACTIVE ] S  : ", "E");
+    step("DRIVE\\DIR: ", "C:\r");
+    step("Extracting --> NOTE.TXT", "X");
+    step("C:\\NEW.LBR Closed.", "X");
+    EXPECT_EQ(pty.wait_exit(), 1);
+    seen += pty.output;
+    EXPECT_NE(seen.find("a note"), std::string::npos) << seen;
+    EXPECT_EQ(read_file(c / "NOTE.TXT"), padded("a note\n"));
+    const Library lib = read_library(c / "NEW.LBR");
+    EXPECT_TRUE(lib.directory_crc_holds());
+    EXPECT_EQ(lib.entries.size(), 8u);
+    EXPECT_EQ(lib.data(lib.member(fcb("NOTE.TXT"))), padded("a note\n"));
+}
+
 }  // namespace
 }  // namespace filecaddy_test

@@ -247,5 +247,16 @@ TEST_F(LibraryFiles, EraLibrariesOpenCountAndStayByteForByte) {
     }
 }
 
+TEST_F(LibraryFiles, LogInLibraryModeListsTheLibrariesThere) {
+    mkdir((c_ / "LIBS").c_str(), 0755);
+    write_library(c_ / "LIBS/IN.LBR", 1, {{0x00, "A.TXT", "a"}});
+    write_library(c_ / "TOP.LBR", 1, {});
+    write_file(c_ / "LIBS/OTHER.TXT", "x");
+    const std::string shown = run("LLIBS\rO");
+    EXPECT_NE(shown.find("C:IN.LBR"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Library: C:\\LIBS\\IN.LBR\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("OTHER.TXT"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace filecaddy_test
