@@ -1,7 +1,15 @@
-// decoder.cpp -- fast decoding: a table resolves the next kLookupBits bits of
-// the stream at once, codes longer than that continue bit by bit from the node
-// the table names; the bits come from a 64-bit buffer filled from the input
-// block several bytes at a time.
+// decoder.cpp -- fast decoding: one look at the next kLookBits bits of the
+// stream tells how many plain bytes begin there (up to kBytesPerLook) and how
+// many bits their codes take; the bytes themselves come from the table of
+// first codes over kFirstCodeBits bits, off the path from one look to the next.
+// The repeat marker, the end and codes that no look holds go one symbol at a
+// time through the first codes, and codes longer than kFirstCodeBits bit by bit
+// from the node that table names.  The bits come from a 64-bit buffer filled
+// from the input block eight bytes at a time.
+//
+// The first codes are filled for each file; a look is gathered the first
+// time the stream shows its bits, so that a short file does not pay for the
+// whole table.
 #include "filecaddy/squeeze/decoder.h"
 
 #include <algorithm>
@@ -11,85 +19,107 @@
 namespace filecaddy::squeeze {
 namespace {
 
-constexpr uint32_t kLookupSize = 1u << kLookupBits;
-constexpr uint32_t kLookupMask = kLookupSize - 1;
-// Entry layout: bits 0-4 the length of the first code (resolved) or
-// kLookupBits, bit 5 set when resolved, bits 16-24 the first symbol or the
-// node.  When the bits hold two whole codes of plain bytes (neither the
-// repeat marker nor the end), bit 6 is set, bits 8-15 hold the second byte
-// and bits 26-30 the length of both codes.
-constexpr uint32_t kResolved = 0x20;
-constexpr uint32_t kPair = 0x40;
+constexpr uint32_t kFirstCodeSize = 1u << kFirstCodeBits;
+constexpr uint64_t kFirstCodeMask = kFirstCodeSize - 1;
+constexpr uint64_t kLookMask = (uint64_t{1} << kLookBits) - 1;
+// LookupTable::first: bits 0-8 the symbol, or the node when the code is
+// longer than kFirstCodeBits; kResolved when it is the symbol; the code's
+// length (kFirstCodeBits for a node) from bit kLengthShift up.
+constexpr uint16_t kResolved = 0x200;
+constexpr int kLengthShift = 12;
+// LookupTable::look: the bits below kCountShift, the count of bytes above.
+constexpr int kCountShift = 6;
+constexpr uint32_t kLookBitsMask = (1u << kCountShift) - 1;
+static_assert(kLookBits <= static_cast<int>(kLookBitsMask) && kBytesPerLook < 4);
 constexpr int kDecodedEnd = kEndSymbol;
+// The looks taken after one fill of the bit buffer: each uses at most
+// kLookBits of the at least 56 bits a fill leaves.
+constexpr int kLooksPerFill = 3;
+static_assert(kLooksPerFill * kLookBits <= 56);
 
-uint32_t resolved_entry(int symbol, int length) {
-    return (static_cast<uint32_t>(symbol) << 16) | kResolved | static_cast<uint32_t>(length);
+struct FirstCode {
+    int value;  // symbol or node
+    bool resolved;
+    int length;
+
+    bool is_plain_byte() const { return resolved && value < 256 && value != kRepeatMarker; }
+};
+
+FirstCode first_code(uint16_t first) {
+    return {first & 0x1FF, (first & kResolved) != 0, first >> kLengthShift};
 }
 
-uint32_t partial_entry(int node) {
-    return (static_cast<uint32_t>(node) << 16) | kLookupBits;
+uint16_t first_field(int value, bool resolved, int length) {
+    return static_cast<uint16_t>(value | (resolved ? kResolved : 0) | length << kLengthShift);
 }
 
-// A symbol that stands for itself in the plain bytes.
-bool is_plain_byte(uint32_t entry) {
-    uint32_t symbol = entry >> 16 & 0x1FF;
-    return (entry & kResolved) && symbol < 256 && symbol != kRepeatMarker;
-}
-
-// Marks the entries whose bits begin with two codes of plain bytes.  The
-// second code is looked up with the bits left after the first; it counts
-// only when it lies wholly within them.
-void pair_entries(LookupTable& table) {
-    for (uint32_t i = 0; i < kLookupSize; ++i) {
-        uint32_t first = table.entry[i];
-        int length = static_cast<int>(first & 0x1F);
-        if (!is_plain_byte(first) || length >= kLookupBits) continue;
-        uint32_t second = table.entry[i >> length];
-        int second_length = static_cast<int>(second & 0x1F);
-        if (!is_plain_byte(second) || second_length > kLookupBits - length) continue;
-        table.entry[i] = first | kPair | ((second >> 16 & 0xFF) << 8) |
-                         (static_cast<uint32_t>(length + second_length) << 26);
-    }
-}
-
-// Fills the entries whose first `depth` bits are `code` and lead to `node`.
-// The depth stays below kLookupBits, so a tree with cycles cannot recurse on.
-void fill_table(const DecodeTree& tree, LookupTable& table, int node, int depth, uint32_t code) {
+// Fills the first codes of the entries whose first `depth` bits are `code`
+// and lead to `node`.  The depth stays below kFirstCodeBits, so a tree with
+// cycles cannot recurse on.
+void fill_first_codes(const DecodeTree& tree, LookupTable& table, int node, int depth,
+                      uint32_t code) {
     for (int side = 0; side < 2; ++side) {
         int child = tree.child[node][side];
         uint32_t path = code | (static_cast<uint32_t>(side) << depth);
         int length = depth + 1;
         if (child < 0) {
-            uint32_t entry = resolved_entry(-(child + 1), length);
-            for (uint32_t i = path; i < kLookupSize; i += 1u << length)
-                table.entry[i] = entry;
-        } else if (length == kLookupBits) {
-            table.entry[path] = partial_entry(child);
+            uint16_t first = first_field(-(child + 1), true, length);
+            for (uint32_t i = path; i < kFirstCodeSize; i += 1u << length)
+                table.first[i] = first;
+        } else if (length == kFirstCodeBits) {
+            table.first[path] = first_field(child, false, kFirstCodeBits);
         } else {
-            fill_table(tree, table, child, length, path);
+            fill_first_codes(tree, table, child, length, path);
         }
     }
 }
 
-// The bits of the coded data, first bit lowest.  Holds `count` valid bits;
-// the bits above them are zero.
+// Gathers the look with bits `look` from the first codes: after the codes
+// taken so far, the rest of the bits give the first code that comes next,
+// which counts only when it lies wholly within the rest.  False when the
+// look begins with no plain byte.
+bool gather_look(LookupTable& table, uint32_t look) {
+    int count = 0;
+    int used = 0;
+    while (count < kBytesPerLook) {
+        FirstCode next = first_code(table.first[(look >> used) & kFirstCodeMask]);
+        if (!next.is_plain_byte() || used + next.length > kLookBits) break;
+        ++count;
+        used += next.length;
+    }
+    table.look[look] = static_cast<uint8_t>(used | count << kCountShift);
+    return count > 0;
+}
+
+// Eight bytes of the stream as bits, the first byte lowest.
+uint64_t load_bits(const uint8_t* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    if constexpr (std::endian::native == std::endian::big) {
+        uint64_t swapped = 0;
+        for (int i = 0; i < 8; ++i)
+            swapped |= ((word >> (8 * i)) & 0xFF) << (8 * (7 - i));
+        word = swapped;
+    }
+    return word;
+}
+
+// The bits of the coded data, first bit lowest.  Holds `count` valid bits,
+// at most 63; the bits above them are zero or the bits that follow in the
+// stream, so that filling them again changes nothing.
 struct BitBuffer {
     BlockReader& input;
     uint64_t bits = 0;
     int count = 0;
 
-    // Tops the buffer up to at least 56 bits, or to what the input has left.
+    // Tops the buffer up to at least 56 bits, or to what the input has left,
+    // across the end of a block.
     void refill() {
-        while (count <= 56) {
+        while (count < 56) {
             if (input.position + 8 <= input.length) {
-                uint64_t word;
-                std::memcpy(&word, input.buffer + input.position, 8);
-                if constexpr (std::endian::native == std::endian::big) word = byteswap(word);
-                int take = (63 - count) >> 3;
-                bits |= word << count;
-                input.position += static_cast<uint32_t>(take);
-                count += take * 8;
-                bits &= (uint64_t{1} << count) - 1;
+                bits |= load_bits(input.buffer + input.position) << count;
+                input.position += static_cast<uint32_t>((63 - count) >> 3);
+                count |= 56;
                 return;
             }
             if (input.position < input.length) {
@@ -101,37 +131,77 @@ struct BitBuffer {
         }
     }
 
-    static uint64_t byteswap(uint64_t v) {
-        uint64_t r = 0;
-        for (int i = 0; i < 8; ++i)
-            r |= ((v >> (8 * i)) & 0xFF) << (8 * (7 - i));
-        return r;
+    void skip(int length) {
+        bits >>= length;
+        count -= length;
     }
 
     // The next symbol, or the end when the input ends inside its code.
     int decode(const DecodeTree& tree, const LookupTable& table) {
-        if (count < kLookupBits) refill();
-        uint32_t entry = table.entry[bits & kLookupMask];
-        int length = static_cast<int>(entry & 0x1F);
-        if (length > count) return kDecodedEnd;
-        bits >>= length;
-        count -= length;
-        if (entry & kResolved) return static_cast<int>(entry >> 16 & 0x1FF);
-        int node = static_cast<int>(entry >> 16 & 0x1FF);
+        if (count < kFirstCodeBits) refill();
+        FirstCode first = first_code(table.first[bits & kFirstCodeMask]);
+        if (first.length > count) return kDecodedEnd;
+        skip(first.length);
+        if (first.resolved) return first.value;
+        int node = first.value;
         while (true) {
             if (count == 0) {
                 refill();
                 if (count == 0) return kDecodedEnd;
             }
             int bit = static_cast<int>(bits & 1);
-            bits >>= 1;
-            --count;
+            skip(1);
             int child = tree.child[node][bit];
             if (child < 0) return -(child + 1);
             node = child;
         }
     }
 };
+
+// Takes plain bytes by looks while the input block holds eight more bytes
+// and the output has room up to `out_limit`, stopping at the first look
+// that yields none; returns where the output stands.  The bits, the count
+// and the input position stay in locals, since the bytes stored through
+// `out` could otherwise be taken to change them.
+uint8_t* decode_plain_run(const LookupTable& table, BitBuffer& stream, uint8_t* out,
+                          const uint8_t* out_limit) {
+    BlockReader& input = stream.input;
+    if (input.length < input.position + 8) return out;
+    const uint8_t* in = input.buffer + input.position;
+    const uint8_t* const in_limit = input.buffer + input.length - 8;
+    uint64_t bits = stream.bits;
+    int count = stream.count;
+    // One look: false, with nothing taken, when it has no plain byte.  It
+    // stores kBytesPerLook bytes, however few it keeps; the second and third
+    // are the first codes of what follows the first and the second, which
+    // are wrong only where the look does not keep them.
+    auto look = [&]() __attribute__((always_inline)) {
+        uint32_t bits_of_look = static_cast<uint32_t>(bits & kLookMask);
+        uint32_t code = table.look[bits_of_look];
+        uint32_t first = table.first[bits_of_look & kFirstCodeMask];
+        uint32_t after_first = first >> kLengthShift;
+        uint32_t second = table.first[(bits_of_look >> after_first) & kFirstCodeMask];
+        uint32_t after_second = after_first + (second >> kLengthShift);
+        uint32_t third = table.first[(bits_of_look >> after_second) & kFirstCodeMask];
+        out[0] = static_cast<uint8_t>(first);
+        out[1] = static_cast<uint8_t>(second);
+        out[2] = static_cast<uint8_t>(third);
+        out += code >> kCountShift;
+        bits >>= code & kLookBitsMask;
+        count -= static_cast<int>(code & kLookBitsMask);
+        return code != 0;
+    };
+    while (in <= in_limit && out <= out_limit) {
+        bits |= load_bits(in) << count;
+        in += (63 - count) >> 3;
+        count |= 56;
+        if (!look() || !look() || !look()) break;
+    }
+    input.position = static_cast<uint32_t>(in - input.buffer);
+    stream.bits = bits;
+    stream.count = count;
+    return out;
+}
 
 uint32_t sum_bytes(const uint8_t* bytes, uint32_t count) {
     uint32_t sum = 0;
@@ -144,14 +214,15 @@ uint32_t sum_bytes(const uint8_t* bytes, uint32_t count) {
 
 DecodeResult decode_data(const DecodeTree& tree, LookupTable& table, BlockReader& input,
                          BlockWriter& output) {
-    fill_table(tree, table, 0, 0, 0);
-    pair_entries(table);
+    fill_first_codes(tree, table, 0, 0, 0);
+    std::memset(table.look, 0, sizeof table.look);
     BitBuffer stream{input};
     uint32_t sum = 0;
     uint32_t size = 0;
     uint8_t last = 0;
     uint8_t* const begin = output.buffer;
     uint8_t* const end = output.buffer + kBlockSize;
+    const uint8_t* const run_limit = end - kLooksPerFill * kBytesPerLook;
     uint8_t* out = output.buffer + output.length;
 
     // Writes the full buffer; false when the write failed.
@@ -165,19 +236,13 @@ DecodeResult decode_data(const DecodeTree& tree, LookupTable& table, BlockReader
     };
 
     while (true) {
-        // Two plain bytes at once where the next bits hold them.
-        if (stream.count < kLookupBits) stream.refill();
-        uint32_t entry = table.entry[stream.bits & kLookupMask];
-        int both = static_cast<int>(entry >> 26 & 0x1F);
-        if ((entry & kPair) && both <= stream.count && end - out >= 2) {
-            out[0] = static_cast<uint8_t>(entry >> 16);
-            last = static_cast<uint8_t>(entry >> 8);
-            out[1] = last;
-            out += 2;
-            stream.bits >>= both;
-            stream.count -= both;
-            continue;
-        }
+        uint8_t* run_start = out;
+        out = decode_plain_run(table, stream, out, run_limit);
+        if (out != run_start) last = out[-1];
+        // A run that stopped at a look not gathered yet goes on once it is.
+        uint32_t look = static_cast<uint32_t>(stream.bits & kLookMask);
+        if (table.look[look] == 0 && gather_look(table, look)) continue;
+
         int symbol = stream.decode(tree, table);
         if (symbol == kDecodedEnd) break;
         if (symbol != kRepeatMarker) {

@@ -10,14 +10,23 @@
 
 namespace filecaddy::squeeze {
 
-// The fast decoder resolves this many bits at a time through one table.
-inline constexpr int kLookupBits = 12;
+// The fast decoder finds the first code of the stream by its next
+// kFirstCodeBits bits, and how many plain bytes begin the stream, at most
+// kBytesPerLook of them, by its next kLookBits bits (first bit lowest).
+inline constexpr int kFirstCodeBits = 12;
+inline constexpr int kLookBits = 15;
+inline constexpr int kBytesPerLook = 3;
 
-// The lookup table built from a decode tree: for each value of the next
-// kLookupBits bits (first bit lowest), either the symbol they begin with and
-// its code length, or the node reached after all of them.
 struct LookupTable {
-    uint32_t entry[1u << kLookupBits];
+    // The first code alone: its symbol, or the node reached after all
+    // kFirstCodeBits bits when the code is longer (see decoder.cpp).
+    uint16_t first[1u << kFirstCodeBits];
+    // For each value of a look's bits: how many plain bytes they begin with
+    // and how many bits their codes take together (see decoder.cpp), 0 when
+    // there are none or the look has not been gathered yet.  They are the
+    // plain bytes whose codes lie wholly within the bits, in order, up to
+    // the first repeat marker, end symbol or code longer than kFirstCodeBits.
+    uint8_t look[1u << kLookBits];
 };
 
 struct DecodeResult {

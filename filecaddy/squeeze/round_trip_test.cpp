@@ -56,6 +56,16 @@ std::string markers_among_runs() {
     return s;
 }
 
+// Two bytes take nearly all the weight, so their codes are one and two bits
+// long and a look holds the most bytes it can; the rare others have long
+// codes.
+std::string short_codes() {
+    std::string s = testing::random_bytes(3000);
+    for (int i = 0; i < 200000; ++i)
+        s.push_back(i % 2 == 0 ? 'a' : (i % 6 == 1 ? 'b' : 'a' + 2 + i % 3));
+    return s;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Inputs, RoundTrips,
     ::testing::Values(RoundTripCase{"Empty", ""}, RoundTripCase{"OneByte", "x"},
@@ -70,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"OneBlockAndOneByte", testing::text_like(kBlockSize + 1)},
                       RoundTripCase{"TwoBlocks", testing::random_bytes(2 * kBlockSize)},
                       RoundTripCase{"Random", testing::random_bytes(1 << 20)},
+                      RoundTripCase{"ShortCodes", short_codes()},
                       RoundTripCase{"Text", testing::text_like(3 << 20)}),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -45,6 +45,20 @@ void squeeze(benchmark::State& state, bool text) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plain.size()));
 }
 
+// Many small files: what building the decoder's tables costs each file.
+void unsqueeze_small(benchmark::State& state) {
+    static const std::string plain = testing::text_like(2000);
+    static const std::string squeezed = testing::squeeze_bytes(plain).bytes;
+    for (auto _ : state) {
+        MemoryInput input(squeezed);
+        DiscardOutput output;
+        UnsqueezeOutcome outcome =
+            unsqueeze_stream(testing::test_decoder(), input, output, testing::test_buffers());
+        if (!outcome.checksum_matches) state.SkipWithError("bad");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plain.size()));
+}
+
 void unsqueeze(benchmark::State& state, bool text, bool reference) {
     const std::string& squeezed = squeezed_data(text);
     for (auto _ : state) {
@@ -62,6 +76,7 @@ BENCHMARK_CAPTURE(squeeze, random, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(unsqueeze, text, true, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(unsqueeze, random, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(unsqueeze, text_reference, true, true)->Unit(benchmark::kMillisecond);
+BENCHMARK(unsqueeze_small)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace filecaddy::squeeze
