@@ -1,6 +1,8 @@
 // blanker_bench.cpp -- how fast BLANKER goes through a large batch file: the
-// real program on a mapped drive, its screen going to a pipe.
+// real program on a mapped drive, its screen going to a pipe; and what its
+// wait for a typed name costs in processor time.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -27,5 +29,26 @@ void BM_ProcessLargeBatchFile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * batch.size()));
 }
 BENCHMARK(BM_ProcessLargeBatchFile)->Arg(4 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The name question waits two seconds in a pseudo-terminal, then Enter
+// ends the program; the counter is its processor seconds.
+void BM_KeyWaitInATerminal(benchmark::State& state) {
+    test_support::TempDir drive;
+    test_support::PtyOptions options;
+    options.environment["DOSDRIVE_C"] = drive.path();
+    double cpu_seconds = 0;
+    for (auto _ : state) {
+        test_support::PtySession pty =
+            test_support::start_in_pty(test_support::program_path("blanker"), options);
+        if (!pty.wait_for("batch file: ")) state.SkipWithError("no question");
+        sleep(2);
+        pty.type("\r");
+        if (pty.wait_exit() != 0) state.SkipWithError("blanker did not end normally");
+        cpu_seconds += pty.cpu_seconds;
+    }
+    state.counters["cpu_seconds"] =
+        benchmark::Counter(cpu_seconds, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_KeyWaitInATerminal)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

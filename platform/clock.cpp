@@ -1,8 +1,10 @@
 // clock.cpp -- the time and date (2Ch, 2Ah): the host's local time, or with
 // DOSCLOCK=fast a virtual clock that each reading moves on by one second,
-// so that timed pauses take no real time.
+// so that timed pauses take no real time; and the sleep a program waiting on
+// the clock takes between readings (2Fh AX=1680h).
 #include <time.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +14,10 @@
 
 namespace dos {
 namespace {
+
+// How long a released time slice sleeps: a hundredth of a second, the
+// clock's own step, so that a program waiting on it misses nothing.
+constexpr long kTimeSliceNanoseconds = 10'000'000;
 
 struct Clock {
     bool fast = false;
@@ -56,6 +62,15 @@ Date get_date() {
     struct tm local = local_time(now);
     return Date{static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
                 static_cast<uint8_t>(local.tm_mday)};
+}
+
+void release_time_slice() {
+    if (clock_state.fast) return;
+    struct timespec slice {
+        0, kTimeSliceNanoseconds
+    };
+    while (nanosleep(&slice, &slice) != 0 && errno == EINTR) {
+    }
 }
 
 }  // namespace dos

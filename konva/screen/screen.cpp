@@ -75,6 +75,7 @@ int seconds_elapsed(int start_second, int now_second) {
 void pause_seconds(int n) {
     int start = dos::get_time().second;
     while (seconds_elapsed(start, dos::get_time().second) <= n) {
+        dos::release_time_slice();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -78,17 +79,25 @@ bool drain(int fd, std::string& out) {
     return false;
 }
 
-// Waits for `pid` until the deadline; kills it when the time is up.
-int reap(int pid, Clock::time_point deadline, bool& timed_out) {
+double seconds_of(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+// Waits for `pid` until the deadline; kills it when the time is up.  The
+// processor time it used goes to `cpu_seconds`.
+int reap(int pid, Clock::time_point deadline, bool& timed_out, double& cpu_seconds) {
     int status = 0;
+    rusage usage{};
     while (true) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) return decode_status(status);
+        pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done < 0) return -1;
-        if (Clock::now() >= deadline) {
+        if (done != pid && Clock::now() >= deadline) {
             timed_out = true;
             kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            done = wait4(pid, &status, 0, &usage);
+        }
+        if (done == pid) {
+            cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
             return decode_status(status);
         }
         usleep(2000);
@@ -164,7 +173,7 @@ RunResult run_piped(const std::string& program, const std::string& keys,
     if (in_fd >= 0) ::close(in_fd);
     ::close(out_pipe[0]);
     ::close(err_pipe[0]);
-    result.exit_code = reap(pid, deadline, result.timed_out);
+    result.exit_code = reap(pid, deadline, result.timed_out, result.cpu_seconds);
     if (out_open || err_open) result.timed_out = true;
     return result;
 }
@@ -223,8 +232,10 @@ int PtySession::wait_exit(int wait_ms) {
         // Keep reading so that the program never blocks on a full terminal.
         pollfd fd{master_fd, POLLIN, 0};
         if (poll(&fd, 1, 5) > 0) drain(master_fd, output);
-        pid_t done = waitpid(pid, &status, WNOHANG);
+        rusage usage{};
+        pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid) {
+            cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
             while (drain(master_fd, output) && !output.empty()) {
                 pollfd more{master_fd, POLLIN, 0};
                 if (poll(&more, 1, 20) <= 0) break;

@@ -13,6 +13,7 @@ struct RunResult {
     std::string errors;  // standard error (pipe mode only)
     int exit_code = -1;  // exit status, or 128 + signal number
     bool timed_out = false;
+    double cpu_seconds = 0;  // processor time the program used (pipe mode)
 };
 
 struct RunOptions {
@@ -64,6 +65,7 @@ struct PtySession {
     void type(const std::string& keys);
     // Waits for the program to end; returns the exit status (128 + signal).
     int wait_exit(int wait_ms = 10000);
+    double cpu_seconds = 0;  // processor time the program used, once it has ended
     ~PtySession();
 };
 PtySession start_in_pty(const std::string& program, const PtyOptions& options = {});

@@ -265,6 +265,12 @@ struct Date {
 };
 Date get_date();  // 2Ah
 
+// 2Fh AX=1680h: gives up the rest of the time slice, as a program waiting
+// for the clock to move does under a multitasker.  It sleeps a moment, so
+// that a pause built from clock readings costs no processor time (with
+// DOSCLOCK=fast, whose clock moves by readings alone, it returns at once).
+void release_time_slice();
+
 // The environment strings (name=value) in their stored order.
 const std::vector<std::string>& environment();
 
