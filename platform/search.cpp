@@ -116,6 +116,12 @@ void fill(SearchRecord& record, const Found& found) {
 // or the mask leaves it out.  `path` is working space.
 bool describe(const Search& search, uint32_t index, Found& found, std::string& path) {
     const NameEntry& entry = search.listing->entries[index];
+    if ((search.mask & kNamesOnly) != 0) {
+        found = Found{};
+        found.attribute = entry.kind == EntryKind::kDirectory ? kDirectory : 0;
+        std::memcpy(found.name, entry.dos_name, sizeof found.name);
+        return true;
+    }
     const char* host_name = search.listing->host_name(entry);
     struct statx sx;
     if (statx(search.directory_fd, host_name, AT_STATX_SYNC_AS_STAT,

@@ -69,6 +69,22 @@ TEST_F(WalkTargetTest, TheHostsPseudoFileSystemsAreNotEntered) {
     EXPECT_EQ(dos::walk_target("C:\\", &identity), dos::WalkTarget::kEnter);
 }
 
+TEST_F(WalkTargetTest, ANamesOnlySearchGivesEveryEntryWithItsDirectoryBitAlone) {
+    put("plain.txt", "12345");
+    put(".hidden", "1");
+    put("system.sys", "1");
+    make_dir("sub");
+    start_on_two_drives();
+    ASSERT_EQ(dos::set_attributes("A:\\SYSTEM.SYS", dos::kSystem | dos::kReadOnly), 0);
+    const std::vector<fs_test::Entry> all = fs_test::search("A:\\*.*", 0x3F | dos::kNamesOnly);
+    ASSERT_EQ(fs_test::names(all),
+              (std::vector<std::string>{"HIDDEN~1", "PLAIN.TXT", "SUB", "SYSTEM.SYS"}));
+    for (const fs_test::Entry& entry : all) {
+        EXPECT_EQ(entry.attribute, entry.name == "SUB" ? dos::kDirectory : 0) << entry.name;
+        EXPECT_EQ(entry.size, 0u) << entry.name;
+    }
+}
+
 TEST_F(WalkTargetTest, DeletingALinkToAReadOnlyFileLeavesTheFile) {
     put("target.txt", "kept");
     ASSERT_EQ(symlink("target.txt", (disk / "link.txt").c_str()), 0);

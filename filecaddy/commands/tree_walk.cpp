@@ -20,7 +20,8 @@ WalkState walk_state;
 
 namespace {
 
-constexpr uint16_t kAllEntries = 0x3F;
+// Every entry, by name: the walk needs nothing else of a file.
+constexpr uint16_t kAllEntries = 0x3F | dos::kNamesOnly;
 
 // Makes the program's own search record current again when the walk ends,
 // also when a critical error unwinds it.

@@ -191,6 +191,13 @@ struct SearchRecord {
 #pragma pack(pop)
 static_assert(sizeof(SearchRecord) == 43);
 
+// Beyond DOS, for tree walks that need only names: added to the mask 0x3F,
+// this bit makes a search give every entry with its name and only the
+// directory bit as its attribute (time, date and size 0), reading nothing
+// of the host per entry, which a walk of a whole drive would pay for every
+// file.
+constexpr uint16_t kNamesOnly = 0x8000;
+
 void set_search_record(SearchRecord* record);                  // 1Ah
 int find_first(const char* pattern, uint16_t attribute_mask);  // 4Eh: 0 or -error
 int find_next();                                               // 4Fh: 0 or -18 at the end
