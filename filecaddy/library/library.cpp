@@ -214,4 +214,53 @@ Transfer transfer_bytes(int from, int to, uint32_t count, uint8_t* buffer, uint3
     return Transfer::kDone;
 }
 
+int start_new_directory(const LibraryState& lib, int slots, LibraryEntry* fresh) {
+    const int count = entries_for_slots(slots);
+    fresh[0] = lib.lib_directory[0];
+    fresh[0].status = kActiveMember;
+    fresh[0].index = 0;
+    fresh[0].length = static_cast<uint16_t>(count / kEntriesPerRecord);
+    for (int i = 1; i < kMaxLibraryEntries; ++i) {
+        fresh[i] = LibraryEntry{};
+        fresh[i].status = kFreeSlot;
+    }
+    return count / kEntriesPerRecord;
+}
+
+bool write_directory(int handle, LibraryEntry* directory, int records) {
+    const uint16_t crc = directory_crc(directory, records);
+    directory[0].rest[0] = static_cast<uint8_t>(crc & 0xFF);
+    directory[0].rest[1] = static_cast<uint8_t>(crc >> 8);
+    const int32_t bytes = static_cast<int32_t>(record_offset(records));
+    return dos::seek(handle, 0, dos::kFromStart) == 0 &&
+           dos::write(handle, directory, bytes) == bytes;
+}
+
+Repack repack_members(const LibraryState& lib, int to, LibraryEntry* fresh, uint8_t* buffer,
+                      uint32_t buffer_bytes, void (*announce)(const LibraryEntry& member)) {
+    int next = 1;
+    for (int i = 1; i < lib.lib_entry_count; ++i) {
+        const LibraryEntry& old = lib.lib_directory[i];
+        if (old.status != kActiveMember) continue;
+        if (announce != nullptr) announce(old);
+        const int64_t end = dos::seek(to, 0, dos::kFromEnd);
+        // A member must start at a record number the index can hold.
+        if (end < 0 || end / kRecordBytes > kMaxRecordNumber) return Repack::kTooLarge;
+        LibraryEntry& entry = fresh[next++];
+        entry = old;
+        entry.index = static_cast<uint16_t>(end / kRecordBytes);
+        dos::seek(lib.lib_handle, static_cast<int32_t>(record_offset(old.index)), dos::kFromStart);
+        switch (transfer_bytes(lib.lib_handle, to, record_offset(old.length), buffer, buffer_bytes,
+                               false, nullptr)) {
+            case Transfer::kReadFailed:
+                return Repack::kReadFailed;
+            case Transfer::kWriteFailed:
+                return Repack::kWriteFailed;
+            case Transfer::kDone:
+                break;
+        }
+    }
+    return Repack::kDone;
+}
+
 }  // namespace filecaddy

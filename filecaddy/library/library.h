@@ -24,6 +24,9 @@ constexpr uint32_t kRecordBytes = 128;
 constexpr int kEntriesPerRecord = 4;
 constexpr int kMaxLibraryEntries = 256;
 constexpr int kMaxDirectoryRecords = kMaxLibraryEntries / kEntriesPerRecord;
+// Record numbers and counts are 16 bits: a member starts at record 65535 at
+// the latest and holds 65535 records at most.
+constexpr uint32_t kMaxRecordNumber = 0xFFFF;
 
 // Slot status bytes.  Any other value is carried unchanged and never counted,
 // shown or given to a new member.
@@ -140,5 +143,21 @@ bool store_library_directory(LibraryState& lib);
 enum class Transfer { kDone, kReadFailed, kWriteFailed };
 Transfer transfer_bytes(int from, int to, uint32_t count, uint8_t* buffer, uint32_t buffer_bytes,
                         bool pad_source, uint16_t* crc);
+
+// Reorganizing: the directory of a new library for `slots` requested
+// slots, all free, with entry 0 carrying the other bytes of `lib`'s entry 0.
+// Returns its number of records.
+int start_new_directory(const LibraryState& lib, int slots, LibraryEntry* fresh);
+// Writes a directory of `records` records, with its CRC, at the start of
+// the file on `handle`; false when the write failed or was short.
+bool write_directory(int handle, LibraryEntry* directory, int records);
+// Copies every active member of `lib` behind the directory of the new
+// library on `to`, in slot order, each into the next slot of `fresh` and
+// starting where the file ends.  A member's records are copied unchanged,
+// so bytes 16 to 31 of its entry (its CRC among them) stay true and go with
+// it.  `announce`, when given, is told of each member before it is copied.
+enum class Repack { kDone, kReadFailed, kWriteFailed, kTooLarge };
+Repack repack_members(const LibraryState& lib, int to, LibraryEntry* fresh, uint8_t* buffer,
+                      uint32_t buffer_bytes, void (*announce)(const LibraryEntry& member));
 
 }  // namespace filecaddy

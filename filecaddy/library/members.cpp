@@ -23,8 +23,6 @@ namespace filecaddy {
 namespace {
 
 constexpr int kDirectoryChars = 50;
-// Record numbers are 16 bits: no member may reach past this record.
-constexpr uint32_t kRecordLimit = 0x10000;
 
 enum class AddResult { kStored, kSkipped, kFailed };
 
@@ -123,8 +121,8 @@ AddResult add_member() {
     const uint32_t index = static_cast<uint32_t>(std::max<int64_t>(end, 0) / kRecordBytes);
     const uint32_t length =
         static_cast<uint32_t>((uint64_t{file.size} + kRecordBytes - 1) / kRecordBytes);
-    if (index + length > kRecordLimit) {
-        // Its record numbers would not fit in the directory's 16 bits.
+    if (index > kMaxRecordNumber || length > kMaxRecordNumber) {
+        // Its first record or its length would not fit in the entry.
         close_text_file();
         show_alert_format("%s Does Not Fit In The Library.", file.name);
         return AddResult::kSkipped;

@@ -21,7 +21,6 @@ namespace {
 constexpr int kSlotChars = 3;
 constexpr int kMaxSlots = 256;
 constexpr int kDirectoryChars = 50;
-constexpr uint32_t kRecordLimit = 0x10000;
 constexpr const char* kTemporaryName = "!@#.$$$";
 // Where the old library waits while the new one takes its name in the same
 // directory.
@@ -32,8 +31,8 @@ constexpr size_t kPathBytes = kLibraryPathBytes + 13;
 
 struct ReorganizeState {
     LibraryEntry directory[kMaxLibraryEntries];  // the new library's
-    int entry_count;
-    char target[kLibraryPathBytes];  // ends in a backslash
+    int records;                                 // of the new directory
+    char target[kLibraryPathBytes];              // ends in a backslash
     char temporary[kPathBytes];
     char final_path[kPathBytes];  // the target directory and the library's name
     // Beside the old library, where it waits while the new one takes its
@@ -42,7 +41,9 @@ struct ReorganizeState {
 };
 ReorganizeState reorganize;
 
-enum class Copy { kDone, kReadFailed, kWriteFailed, kTooLarge };
+void announce(const LibraryEntry& member) {
+    put_format("\nTransferring  -->  %s", member_text_name(member).text);
+}
 
 void close_temporary() {
     if (file_slots.text_file == 0) return;
@@ -67,60 +68,6 @@ bool exists(const char* path) {
     const bool found = dos::find_first(path, kAnyEntry) == 0;
     dos::set_search_record(&directory.search_record);
     return found;
-}
-
-// The new directory: every slot free, entry 0 with the old entry 0's other
-// bytes.
-void build_new_directory(int slots) {
-    LibraryEntry* fresh = reorganize.directory;
-    const int count = entries_for_slots(slots);
-    fresh[0] = library.lib_directory[0];
-    fresh[0].status = kActiveMember;
-    fresh[0].index = 0;
-    fresh[0].length = static_cast<uint16_t>(count / kEntriesPerRecord);
-    for (int i = 1; i < kMaxLibraryEntries; ++i) {
-        fresh[i] = LibraryEntry{};
-        fresh[i].status = kFreeSlot;
-    }
-    reorganize.entry_count = count;
-}
-
-bool write_new_directory(int handle) {
-    const int records = reorganize.entry_count / kEntriesPerRecord;
-    const uint16_t crc = directory_crc(reorganize.directory, records);
-    reorganize.directory[0].rest[0] = static_cast<uint8_t>(crc & 0xFF);
-    reorganize.directory[0].rest[1] = static_cast<uint8_t>(crc >> 8);
-    const int32_t bytes = static_cast<int32_t>(record_offset(records));
-    return dos::seek(handle, 0, dos::kFromStart) == 0 &&
-           dos::write(handle, reorganize.directory, bytes) == bytes;
-}
-
-// Copies every active member into the temporary library, each taking the
-// next slot and starting where the file ends.  A member's records are
-// copied unchanged, so bytes 16 to 31 of its entry (its CRC among them)
-// stay true and go with it.
-Copy transfer_members(int handle) {
-    put_text("\n\n");
-    int next = 1;
-    for (int i = 1; i < library.lib_entry_count; ++i) {
-        const LibraryEntry& old = library.lib_directory[i];
-        if (old.status != kActiveMember) continue;
-        put_format("\nTransferring  -->  %s", member_text_name(old).text);
-        const int64_t end = dos::seek(handle, 0, dos::kFromEnd);
-        const uint32_t index = static_cast<uint32_t>(end / kRecordBytes);
-        if (end < 0 || index + old.length > kRecordLimit) return Copy::kTooLarge;
-        LibraryEntry& entry = reorganize.directory[next++];
-        entry = old;
-        entry.index = static_cast<uint16_t>(index);
-        dos::seek(library.lib_handle, static_cast<int32_t>(record_offset(old.index)),
-                  dos::kFromStart);
-        const Transfer copied =
-            transfer_bytes(library.lib_handle, handle, member_bytes(old),
-                           work_area->transfer_buffer, kWorkAreaBytes, false, nullptr);
-        if (copied == Transfer::kReadFailed) return Copy::kReadFailed;
-        if (copied == Transfer::kWriteFailed) return Copy::kWriteFailed;
-    }
-    return Copy::kDone;
 }
 
 // The path of `name` in the directory of `path` (up to its last backslash).
@@ -193,7 +140,7 @@ void reorganize_library() {
         show_alert("Illegal # Of Slots. Aborting.");
         return;
     }
-    build_new_directory(slots);
+    reorganize.records = start_new_directory(library, slots, reorganize.directory);
 
     put_text("\n\nReorganize And Create New Directory On Which\nDRIVE\\DIR: ");
     if (read_line(typed, kDirectoryChars) == 0) return;
@@ -221,16 +168,19 @@ void reorganize_library() {
     // Should the command be cut off, the temporary library goes with it.
     dos::mark_unfinished(handle);
     file_slots.text_file = handle;
-    if (!write_new_directory(handle)) {
+    if (!write_directory(handle, reorganize.directory, reorganize.records)) {
         show_alert("Disk Full. Abandoning Reorganization.");
         remove_temporary();
         return;
     }
-    const Copy copied = transfer_members(handle);
-    const bool written = copied == Copy::kDone && write_new_directory(handle);
+    put_text("\n\n");
+    const Repack copied = repack_members(library, handle, reorganize.directory,
+                                         work_area->transfer_buffer, kWorkAreaBytes, announce);
+    const bool written = copied == Repack::kDone &&
+                         write_directory(handle, reorganize.directory, reorganize.records);
     close_temporary();
-    if (copied == Copy::kTooLarge || copied == Copy::kReadFailed) {
-        show_alert(copied == Copy::kTooLarge
+    if (copied == Repack::kTooLarge || copied == Repack::kReadFailed) {
+        show_alert(copied == Repack::kTooLarge
                        ? "The Members Do Not Fit Behind The New Directory. Reorganization "
                          "Abandoned."
                        : "Read Error. Reorganization Abandoned.");
