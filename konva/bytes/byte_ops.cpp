@@ -78,7 +78,8 @@ StreamResult run_byte_operation(const ByteOperation& operation, const ByteSource
                                 const ByteSink& sink, uint8_t* block, uint32_t unit) {
     for (;;) {
         const int32_t got = source.read(source.context, block, unit);
-        if (got <= 0) return StreamResult::kDone;
+        if (got < 0) return StreamResult::kReadFailed;
+        if (got == 0) return StreamResult::kDone;
         apply_byte_operation(operation, block, static_cast<size_t>(got));
         if (sink.write(sink.context, block, static_cast<uint32_t>(got)) != got) {
             return StreamResult::kWriteFailed;

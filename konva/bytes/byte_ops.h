@@ -46,7 +46,8 @@ struct ByteSink {
     void* context;
 };
 
-enum class StreamResult { kDone, kWriteFailed };
+// kReadFailed: a read of the source failed; what was written is only a part.
+enum class StreamResult { kDone, kWriteFailed, kReadFailed };
 
 // The read unit of the byte operations.  The target is the same for any
 // unit, so they read far more than the converters' 19999 bytes at a time:
@@ -56,7 +57,8 @@ constexpr uint32_t kByteOperationUnitBytes = 256 * 1024;
 
 // Reads the source in units of up to `unit` bytes into `block` (at least
 // `unit` bytes long), applies `operation` to the bytes read and writes each
-// unit with one write, until a read returns nothing.
+// unit with one write, until a read returns nothing (kDone) or fails
+// (kReadFailed).
 StreamResult run_byte_operation(const ByteOperation& operation, const ByteSource& source,
                                 const ByteSink& sink, uint8_t* block, uint32_t unit);
 

@@ -63,6 +63,8 @@ SequenceFileStatus save_sequence_file(const char* name, const SequenceRecord& re
     }
     const int handle = dos::create(name, 0);
     if (handle < 0) return SequenceFileStatus::kCannotCreate;
+    // Not left half-written should the program end before it is closed.
+    dos::mark_unfinished(handle);
     // The target does not exist yet; once the new file does, a name that
     // reaches it through another spelling (case, alias, path) shows.
     if (dos::same_file(name, target_name)) {

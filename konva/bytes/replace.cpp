@@ -94,7 +94,8 @@ StreamResult run_replace(const uint8_t* old_bytes, size_t old_length, const uint
     for (;;) {
         const int32_t got =
             source.read(source.context, block + carried, unit - static_cast<uint32_t>(carried));
-        if (got <= 0) break;
+        if (got < 0) return StreamResult::kReadFailed;
+        if (got == 0) break;
         const size_t length = carried + static_cast<size_t>(got);
         const uint8_t* end = block + length;
         const uint8_t* p = block;

@@ -57,6 +57,20 @@ namespace {
 
 OutputSink sink;
 
+// Reads until `count` bytes are in or the source has ended: a read may hand
+// out fewer bytes than asked before the end.  The bytes read, or -1 when a
+// read failed.
+int32_t read_unit(int handle, uint8_t* buffer, uint32_t count) {
+    uint32_t got = 0;
+    while (got < count) {
+        const int32_t part = dos::read(handle, buffer + got, count - got);
+        if (part < 0) return -1;
+        if (part == 0) break;
+        got += static_cast<uint32_t>(part);
+    }
+    return static_cast<int32_t>(got);
+}
+
 }  // namespace
 
 ConvertResult run_conversion(BlockConverter& converter, int source_handle, int target_handle,
@@ -74,8 +88,8 @@ ConvertResult run_conversion(BlockConverter& converter, int source_handle, int t
         uint32_t asked = converter.read_size(index);
         if (asked > kReadUnitBytes) asked = kReadUnitBytes;
         std::memset(blocks.input, 0, sizeof blocks.input);
-        int32_t got = dos::read(source_handle, blocks.input, asked);
-        if (got < 0) got = 0;  // a failed read is the end of the source
+        const int32_t got = read_unit(source_handle, blocks.input, asked);
+        if (got < 0) return close(ConvertResult::kReadFailed);
         const void* nul = std::memchr(blocks.input, 0, static_cast<size_t>(got));
         SourceBlock block{
             blocks.input,

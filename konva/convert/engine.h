@@ -47,11 +47,14 @@ enum class ConvertResult {
     // The target is a complete document of what was converted.
     kTargetFull,
     kWriteFailed,  // a DOS write wrote fewer bytes than asked
+    // A read of the source failed (the user chose Fail at the critical
+    // error): the target holds only a part of it.
+    kReadFailed,
 };
 
 // How a converter recognises the end of the source.
 enum class EndOfSource {
-    kShortRead,  // a read of fewer bytes than asked is the last block
+    kShortRead,  // a block of fewer bytes than asked (the source ended) is the last
     kEmptyRead,  // the conversion ends when a read gives no bytes
 };
 

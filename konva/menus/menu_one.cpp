@@ -32,6 +32,7 @@ const char kTargetExists[] = "KONVA aborted. Target file already exists.";
 const char kCannotOpen[] = "KONVA aborted. Cannot open source file for reading.";
 const char kCannotCreate[] = "KONVA aborted. Cannot create target file.";
 const char kCannotWrite[] = "KONVA aborted. Cannot write to target file. Disk possibly full.";
+const char kCannotRead[] = "KONVA aborted. Cannot read source file.";
 // The only target that can fill up is a Multimate document.
 const char kDocumentFull[] =
     "Multimate document full (48 pages, 128 blocks): the rest was not converted.";
@@ -243,12 +244,15 @@ Step file_names() {
         write_at(20, 19, kCannotOpen);
         return Step::kAnother;
     }
-    state.target_handle = dos::create(state.target_name.text, 0);
+    // An existing file is never overwritten: the target is made new, and
+    // stays marked unfinished until the converter has written all of it.
+    state.target_handle = dos::create_new(state.target_name.text, 0);
     if (state.target_handle < 0) {
         dos::close(state.source_handle);
         write_at(20, 19, kCannotCreate);
         return Step::kAnother;
     }
+    dos::mark_unfinished(state.target_handle);
     set_cursor(22, 0);
     tty_write("Converting . . . ");
     tty_write(state.source_name.text);
@@ -263,6 +267,11 @@ Step file_names() {
     switch (result) {
         case ConvertResult::kWriteFailed:
             return Step::kWriteFailure;
+        case ConvertResult::kReadFailed:
+            // What was converted before the failed read is not the document.
+            dos::delete_file(state.target_name.text);
+            write_at(20, 19, kCannotRead);
+            break;
         case ConvertResult::kTargetFull:
             write_at(kNoticeRow, 0, kDocumentFull);
             break;

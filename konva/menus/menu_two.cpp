@@ -346,12 +346,15 @@ int32_t write_target(void*, const uint8_t* bytes, uint32_t count) {
 
 // Creates the target and runs the operation; both files are closed after.
 Flow process() {
-    state.target_handle = dos::create(state.target_name.text, 0);
+    // Made new, never over an existing file, and marked unfinished until the
+    // operation has written all of it.
+    state.target_handle = dos::create_new(state.target_name.text, 0);
     if (state.target_handle < 0) {
         write_at(20, 19, "KONVA aborted. Cannot create target file.");
         dos::close(state.source_handle);
         return Flow::kEnd;
     }
+    dos::mark_unfinished(state.target_handle);
     set_cursor(23, 0);
     tty_write("Converting . . . ");
     tty_write(state.source_name.text);
@@ -373,6 +376,12 @@ Flow process() {
     dos::close(state.target_handle);
     menu.old_values.clear();
     menu.new_values.clear();
+    if (result == StreamResult::kReadFailed) {
+        // What was written before the failed read is not the whole result.
+        dos::delete_file(state.target_name.text);
+        show_message(20, 19, "KONVA aborted. Cannot read source file.");
+        return Flow::kEnd;
+    }
     // Every operation, whatever the size of its source, leads back to the
     // top of this menu, ready for the next one.
     return result == StreamResult::kWriteFailed ? Flow::kWriteFailed : Flow::kTop;
