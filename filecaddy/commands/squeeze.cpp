@@ -231,8 +231,17 @@ int unsqueeze_file(const char* name) {
         return 0;
     }
     if (!create_output()) {
+        // A file of that name that may not be replaced (read-only, or a link
+        // that leads out of the drive) is named as such.
+        const bool refused = dos::last_error() == dos::kAccessDenied &&
+                             dos::get_attributes(squeeze_state.output_path) >= 0;
         close_both();
-        show_alert("Directory Is Full. Cannot Unsqueeze File.");
+        if (refused) {
+            show_alert_format("%s Cannot Be Replaced. Cannot Unsqueeze File.",
+                              squeeze_state.output_path);
+        } else {
+            show_alert("Directory Is Full. Cannot Unsqueeze File.");
+        }
         return kFailed;
     }
 

@@ -176,7 +176,7 @@ TEST_F(CommandFaults, OutputsNeverGoThroughALinkOutOfTheDrive) {
         const char* message;
     } cases[] = {
         {"QUB:\r", "A.TQT", squeezed("payload", "A.TXT"),
-         "Directory Is Full. Cannot Unsqueeze File."},
+         "B:\\A.TXT Cannot Be Replaced. Cannot Unsqueeze File."},
         {"QSB:\r", "A.TXT", "alpha", "Create Or Write Error. Cannot Squeeze File."},
         {"CB:\rY", "A.TXT", "alpha", "Cannot Create Destination File."},
     };

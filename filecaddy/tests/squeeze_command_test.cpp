@@ -253,6 +253,14 @@ TEST_F(SqueezeCommand, AnOutputThatCannotBeCreated) {
         screen.find("USQ: A.TQT  ->  A.TXT" + alert("Directory Is Full. Cannot Unsqueeze File.")),
         std::string::npos)
         << screen;
+    // A read-only file of the stored name stays as it is, and is named.
+    write_file(b_ / "A.TXT", "kept");
+    chmod((b_ / "A.TXT").c_str(), 0444);
+    screen = run("QUB:\r");
+    EXPECT_NE(screen.find(alert("B:\\A.TXT Cannot Be Replaced. Cannot Unsqueeze File.")),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(read_file(b_ / "A.TXT"), "kept");
 }
 
 TEST_F(SqueezeCommand, UnsqueezingOntoAFullDriveKeepsWhatWasWrittenAndStops) {
