@@ -122,11 +122,11 @@ bool visit(int level, const dos::SearchRecord& found, bool delete_entries, bool 
         if (delete_entries) dos::remove_directory(path);
         return true;
     }
-    if (target != dos::WalkTarget::kEnter || level + 1 >= kMaxWalkLevels ||
-        inside_already(level + 1, identity)) {
+    if (target != dos::WalkTarget::kEnter || inside_already(level + 1, identity)) {
         return true;
     }
     walk_state.levels[level + 1].identity = identity;
+    if (search) put_format("\nSearching --> %s", path);
     walk_level(level + 1, delete_entries, search);
     if (walk_state.stopped) return false;
     if (delete_entries) dos::remove_directory(path);
@@ -134,9 +134,8 @@ bool visit(int level, const dos::SearchRecord& found, bool delete_entries, bool 
 }
 
 // Walks the directory at walk_state.path, whose identity levels[level]
-// already holds.
+// already holds (and which a search walk has announced).
 void walk_level(int level, bool delete_entries, bool search) {
-    if (search) put_format("\nSearching --> %s", walk_state.path);
     char pattern[kWalkPathBytes];
     format_to(pattern, sizeof pattern, "%s\\*.*", walk_state.path);
     dos::SearchRecord& record = walk_state.levels[level].search_record;
@@ -160,11 +159,8 @@ void walk_tree(const char* path, bool delete_entries, bool search) {
     std::memcpy(walk_state.path, path, length + 1);
     // A root is walked as "B:", so that its entries read "B:\NAME".
     if (length == 3 && path[1] == ':' && path[2] == '\\') walk_state.path[2] = '\0';
-    if (may_enter(0)) {
-        walk_level(0, delete_entries, search);
-    } else if (search) {
-        put_format("\nSearching --> %s", walk_state.path);
-    }
+    if (search) put_format("\nSearching --> %s", walk_state.path);
+    if (may_enter(0)) walk_level(0, delete_entries, search);
 }
 
 int remove_directory(int index) {

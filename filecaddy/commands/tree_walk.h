@@ -16,6 +16,12 @@ constexpr size_t kMaxWalkDirectory = kMaxWalkPath - 4;
 // The root and every directory a path of that length can hold below it,
 // each level with its own search record.
 constexpr int kMaxWalkLevels = 1 + (kMaxWalkDirectory - 2) / 2;
+// Every level below the root adds at least two characters ("\X"), so each
+// directory the length check lets through has a level of its own, and no
+// deeper one can be reached.  The DOS layer keeps 32 searches at once: the
+// walk's levels never make it give up one still in use.
+static_assert(2 + 2 * (kMaxWalkLevels - 1) <= kMaxWalkDirectory &&
+              2 + 2 * kMaxWalkLevels > kMaxWalkDirectory && kMaxWalkLevels < 32);
 // A directory path, a backslash and a name of 12 characters, and the NUL.
 constexpr size_t kWalkPathBytes = kMaxWalkDirectory + 1 + 12 + 1;
 

@@ -188,6 +188,50 @@ TEST_F(HuntCommand, PathsTooLongForDosArePassedOverAndSaidSo) {
     EXPECT_EQ(count_of(screen, "Found "), 3) << screen;
 }
 
+TEST(HuntDepth, EveryLevelThatDosCanNameKeepsItsOwnSearch) {
+    // C:\A\A\... thirty levels deep (62 characters with the drive, the
+    // deepest a search pattern fits), a thirty-first below, and Z.TXT at
+    // every level, after A: each level must go on with its own search after
+    // the levels below it are done.
+    TempDir c;
+    std::string host = c.path();
+    std::string dos = "C:";
+    make_file(c, "Z.TXT", 1);
+    for (int level = 1; level <= 31; ++level) {
+        host += "/A";
+        dos += "\\A";
+        mkdir(host.c_str(), 0755);
+        write_file(host + "/Z.TXT", "z");
+    }
+    const std::string screen =
+        run_to_exit("HZ.TXT\rC" + std::string(31, 'y'), {{"DOSDRIVE_C", c.path()}});
+    EXPECT_EQ(count_of(screen, "\nSearching --> "), 31) << screen;
+    EXPECT_EQ(count_of(screen, "Found "), 31) << screen;
+    EXPECT_NE(screen.find("Found C:\\Z.TXT . "), std::string::npos);
+    EXPECT_NE(screen.find("\nPath Too Long For DOS, Passed Over --> " + dos), std::string::npos);
+    // The last question is the root's file, after all levels below.
+    EXPECT_GT(screen.find("Found C:\\Z.TXT . "), screen.rfind("Found C:\\A"));
+}
+
+TEST(HuntDrive, ADriveThatIsNotReadyAbandonsTheHuntAndCopiesWorkAfterwards) {
+    TempDir c;
+    TempDir b;
+    make_file(c, "A.TXT", 1);
+    make_dir(c, "SUB");
+    make_file(c, "SUB/A.TXT", 2);
+    const std::string missing = b / "gone";
+    const std::string screen =
+        run_to_exit("HA.TXT\rBCC:\\SUB\\\ry", {{"DOSDRIVE_C", c.path()}, {"DOSDRIVE_B", missing}});
+    EXPECT_NE(screen.find("\nSearching --> B:" +
+                          alert("Drive Has No DISKETTE or Drive Close Is Not Closed.")),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("\nC:\\SUB\\A.TXT Already Exists. Copy OVER It (Y/N)? Y"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(test_support::read_file(c / "SUB/A.TXT"), "x");
+}
+
 // Runs FILECADDY in a mount namespace of its own in which `mounts` (shell
 // commands) have been made; empty when mounts cannot be made here.
 RunResult run_with_mounts(const std::string& keys, const std::string& c_drive,
