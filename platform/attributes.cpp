@@ -67,6 +67,9 @@ bool store_attributes(const std::string& host, uint8_t attributes, int& error_nu
         error_number = errno;
         return false;
     }
+    // A read-only directory still takes new files in DOS: its host
+    // permissions stay as they are.
+    if (S_ISDIR(st.st_mode)) return true;
     mode_t mode = st.st_mode & 07777;
     mode_t wanted = (attributes & kReadOnly) ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
     if (wanted != mode && chmod(host.c_str(), wanted) != 0) {

@@ -13,7 +13,7 @@ using Command = void (*)(uint8_t key);
 void retag_processed(uint8_t key);           // A
 void step_pointer(uint8_t key);              // B back; Space and CR forward
 void copy_files(uint8_t key);                // C
-void delete_files(uint8_t key);              // D (also removes a directory)
+void delete_command(uint8_t key);            // D (also removes a directory)
 void execute_file(uint8_t key);              // E
 void find_file(uint8_t key);                 // F
 void find_file_again(uint8_t key);           // G
@@ -23,11 +23,11 @@ void log_new_directory(uint8_t key);         // L
 void toggle_mode(uint8_t key);               // M
 void print_files(uint8_t key);               // P
 void squeeze_command(uint8_t key);           // Q
-void rename_files(uint8_t key);              // R
+void rename_command(uint8_t key);            // R
 void show_disk_space(uint8_t key);           // S
 void tag_by_wildcard(uint8_t key);           // T, U, + and -
 void view_file(uint8_t key);                 // V, and W with the WordStar filter
-void set_file_attributes(uint8_t key);       // Y
+void attribute_command(uint8_t key);         // Y
 void log_to_pointer_directory(uint8_t key);  // Z
 void sort_list(uint8_t key);                 // /
 void list_tagged_names(uint8_t key);         // backslash

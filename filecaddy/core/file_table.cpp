@@ -74,15 +74,21 @@ struct SavedList {
     int16_t count = file_table.count;
     int16_t pointer = file_table.pointer;
     int32_t tag_total = file_table.tag_total;
+    int16_t listed_count = directory.listed_count;
 
     SavedList() {
         std::memcpy(directory.saved_entries, file_table.entries, sizeof(FileEntry) * count);
+        std::memcpy(directory.saved_listed_files, directory.listed_files,
+                    sizeof(ListedFile) * listed_count);
     }
     ~SavedList() {
         std::memcpy(file_table.entries, directory.saved_entries, sizeof(FileEntry) * count);
+        std::memcpy(directory.listed_files, directory.saved_listed_files,
+                    sizeof(ListedFile) * listed_count);
         file_table.count = count;
         file_table.pointer = pointer;
         file_table.tag_total = tag_total;
+        directory.listed_count = listed_count;
     }
     SavedList(const SavedList&) = delete;
     SavedList& operator=(const SavedList&) = delete;
@@ -103,6 +109,7 @@ void read_directory() {
     std::memset(file_table.entries, 0, sizeof file_table.entries);
     for (FileEntry& entry : file_table.entries)
         entry.tag = kUntagged;
+    directory.listed_count = 0;
     dos::SearchRecord& found = directory.search_record;
     dos::set_search_record(&found);
     int result = dos::find_first(directory.search_pattern, kAllEntries);
@@ -113,12 +120,45 @@ void read_directory() {
             entry.name[sizeof entry.name - 1] = '\0';
             entry.tag = kUntagged;
             ++file_table.count;
+            ListedFile& file = directory.listed_files[directory.listed_count++];
+            std::memcpy(file.name, entry.name, sizeof file.name);
+            file.identity = dos::found_identity();
         }
         result = dos::find_next();
     }
     put_text("Sorting Files. . .");
     sort_entries();
     put_text("\n");
+}
+
+namespace {
+
+ListedFile* listed_file(const char* name) {
+    for (int i = 0; i < directory.listed_count; ++i) {
+        if (std::strcmp(directory.listed_files[i].name, name) == 0)
+            return &directory.listed_files[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool entry_still_listed(const FileEntry& entry) {
+    const ListedFile* file = listed_file(entry.name);
+    if (file == nullptr) return false;
+    char path[kCurrentDirBytes + sizeof entry.name + 1];
+    const size_t length = std::strlen(directory.current_dir);
+    const bool root = length > 0 && directory.current_dir[length - 1] == '\\';
+    format_to(path, sizeof path, "%s%s%s", directory.current_dir, root ? "" : "\\", entry.name);
+    dos::FileIdentity now;
+    return dos::file_identity(path, &now) && now == file->identity;
+}
+
+void listed_file_renamed(const char* old_name, const char* new_name) {
+    if (ListedFile* file = listed_file(old_name)) {
+        std::memset(file->name, 0, sizeof file->name);
+        std::strncpy(file->name, new_name, sizeof file->name - 1);
+    }
 }
 
 void reread_directory() {

@@ -42,9 +42,19 @@ constexpr int kFileSpecBytes = 13;       // 12 characters and the NUL
 constexpr int kCurrentDirBytes = 67;     // 66 characters and the NUL
 constexpr int kSearchPatternBytes = 80;  // a drive and path and a name pattern
 
+// The host file each name of the list stood for when the directory was
+// read, so that a command can tell that a name now names another file.
+struct ListedFile {
+    char name[13];
+    dos::FileIdentity identity;
+};
+
 struct DirectoryState {
     // The list while list_directory_names reads another directory.
     FileEntry saved_entries[kMaxEntries];
+    ListedFile listed_files[kMaxEntries];  // in the order they were read
+    int16_t listed_count;
+    ListedFile saved_listed_files[kMaxEntries];
     // The name pattern of the list ("*.*" or the one from the command line).
     char file_spec[kFileSpecBytes];
     // What the next read_directory hands to DOS.
@@ -68,6 +78,13 @@ inline FileEntry& entry_at_pointer() {
 // Reads the entries that match directory.search_pattern into the table,
 // sorted; clears the marks, tag_total and the pointer.  Shows its progress.
 void read_directory();
+// Whether entry `entry` of the list still names the host file it named when
+// the directory was read: false when that file has gone or another has
+// taken its name.
+bool entry_still_listed(const FileEntry& entry);
+// After a command renamed the file of an entry: the file stays the one the
+// list read, under its new name.
+void listed_file_renamed(const char* old_name, const char* new_name);
 // search_pattern = file_spec, read_directory, show_list_header, pointer 0.
 void reread_directory();
 // current_dir from DOS: the current drive and its directory.

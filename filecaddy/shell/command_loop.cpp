@@ -25,7 +25,7 @@ struct KeyCommand {
 constexpr KeyCommand kListCommands[] = {
     {'A', retag_processed},
     {'B', step_pointer},
-    {'D', delete_files},
+    {'D', delete_command},
     {'F', find_file},
     {'G', find_file_again},
     {'H', hunt_file},
@@ -45,8 +45,8 @@ constexpr KeyCommand kListCommands[] = {
 // Commands on files that a directory at the pointer does not take in
 // SINGLE-FILE mode.
 constexpr KeyCommand kFileCommands[] = {
-    {'C', copy_files},      {'E', execute_file}, {'P', print_files},
-    {'Q', squeeze_command}, {'R', rename_files}, {'Y', set_file_attributes},
+    {'C', copy_files},      {'E', execute_file},   {'P', print_files},
+    {'Q', squeeze_command}, {'R', rename_command}, {'Y', attribute_command},
 };
 
 // Library mode is a loop of its own, with its own keys.
