@@ -1,12 +1,14 @@
 // faults.cpp -- planned failures of file reads and writes, the seam through
 // which tests make a disk fail as a real one does: the n-th read of a file
 // comes back short or with an I/O error, the n-th write meets an I/O error,
-// a full disk or the file-size limit.
+// a full disk or the file-size limit, or either never answers.
 //
 // DOSFAULT holds the plan, read at start: comma-separated steps OP:N:KIND,
 // OP `read` or `write`, N the host call of that kind on any file counted
 // from 1 since the start, KIND `short` (half of what was asked), `eio`,
-// `enospc` or `efbig`.  Example: DOSFAULT=read:2:short,read:3:eio.
+// `enospc`, `efbig` or `hang` (the call waits until a signal ends the
+// program: a test can end it part-way).  Example:
+// DOSFAULT=read:2:short,read:3:eio.
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,7 +21,7 @@
 namespace dos::detail::fs {
 namespace {
 
-enum class Kind : uint8_t { kShort, kIo, kNoSpace, kTooBig };
+enum class Kind : uint8_t { kShort, kIo, kNoSpace, kTooBig, kHang };
 
 struct Step {
     bool write;
@@ -45,7 +47,8 @@ bool parse_kind(std::string_view text, Kind& kind) {
     static constexpr Name kKinds[] = {{"short", Kind::kShort},
                                       {"eio", Kind::kIo},
                                       {"enospc", Kind::kNoSpace},
-                                      {"efbig", Kind::kTooBig}};
+                                      {"efbig", Kind::kTooBig},
+                                      {"hang", Kind::kHang}};
     for (const Name& name : kKinds) {
         if (text == name.text) {
             kind = name.kind;
@@ -87,6 +90,11 @@ bool planned(bool write, Kind& kind) {
     return false;
 }
 
+[[noreturn]] void hang() {
+    for (;;)
+        pause();
+}
+
 int error_of(Kind kind) {
     switch (kind) {
         case Kind::kNoSpace:
@@ -117,6 +125,7 @@ void init_faults() {
 ssize_t file_read(int fd, void* buffer, size_t count) {
     Kind kind;
     if (!planned(false, kind)) return ::read(fd, buffer, count);
+    if (kind == Kind::kHang) hang();
     if (kind == Kind::kShort) return ::read(fd, buffer, count > 1 ? count / 2 : count);
     errno = error_of(kind);
     return -1;
@@ -125,6 +134,7 @@ ssize_t file_read(int fd, void* buffer, size_t count) {
 ssize_t file_write(int fd, const void* buffer, size_t count) {
     Kind kind;
     if (!planned(true, kind)) return ::write(fd, buffer, count);
+    if (kind == Kind::kHang) hang();
     if (kind == Kind::kShort) return ::write(fd, buffer, count > 1 ? count / 2 : count);
     errno = error_of(kind);
     return -1;

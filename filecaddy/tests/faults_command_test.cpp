@@ -3,7 +3,9 @@
 // (planned through DOSFAULT), a write fault, the file-size limit, links that
 // lead out of the drive.  An output cut short is never left looking whole.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -194,6 +196,46 @@ TEST_F(CommandFaults, OutputsNeverGoThroughALinkOutOfTheDrive) {
     ASSERT_EQ(symlink("REAL.TXT", (b_ / "A.TXT").c_str()), 0);
     run("CB:\rY", "");
     EXPECT_EQ(read_file(b_ / "REAL.TXT"), "alpha");
+}
+
+// A signal that ends the program while a read hangs part-way: whatever the
+// command had written goes, and the terminal gets its modes back.
+TEST_F(CommandFaults, ASignalPartWayLeavesNoOutput) {
+    struct Case {
+        const char* keys;
+        const char* source;
+        std::string bytes;
+        const char* output;
+        const char* faults;
+        int signal_number;
+    } cases[] = {
+        {"CB:\r", "A.TXT", text_, "A.TXT", "read:2:hang", SIGTERM},
+        {"QSB:\r", "A.TXT", text_, "A.TQT", "read:9:hang", SIGHUP},
+        {"QUB:\r", "A.TQT", squeezed(text_, "A.TXT"), "A.TXT", "read:2:hang", SIGALRM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        write_file(c_ / c.source, c.bytes);
+        test_support::PtyOptions options;
+        options.arguments = {"C:\\"};
+        options.environment = {
+            {"DOSDRIVE_C", c_.path()}, {"DOSDRIVE_B", b_.path()}, {"DOSFAULT", c.faults}};
+        auto session = test_support::start_in_pty(test_support::program_path("filecaddy"), options);
+        ASSERT_TRUE(session.wait_for("C:" + std::string(c.source)));
+        session.type(c.keys);
+        // The output is there, and the read that would go on hangs.
+        for (int i = 0; i < 500 && !file_exists(b_ / c.output); ++i)
+            usleep(10000);
+        ASSERT_TRUE(file_exists(b_ / c.output));
+        usleep(50000);
+        kill(session.pid, c.signal_number);
+        EXPECT_EQ(session.wait_exit(), 128 + c.signal_number);
+        EXPECT_FALSE(file_exists(b_ / c.output));
+        termios modes{};
+        ASSERT_EQ(tcgetattr(session.master_fd, &modes), 0);
+        EXPECT_NE(modes.c_lflag & ICANON, 0u) << "the terminal is given back";
+        unlink((c_ / c.source).c_str());
+    }
 }
 
 }  // namespace
