@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kProgramNameChars = 65;
 constexpr size_t kMaxCommandTail = 126;
+// A DOS path holds 64 characters after its drive.
+constexpr size_t kMaxPathChars = 64;
 // A candidate of the path search: a path element, a backslash, the name and
 // an extension.  One that does not fit here is longer than any DOS path.
 constexpr size_t kProgramBytes = 128;
@@ -65,6 +67,11 @@ bool found_by_search(const char* path, uint16_t mask) {
     return found;
 }
 
+bool fits_dos_path(const char* path, size_t length) {
+    const size_t drive = length >= 2 && path[1] == ':' ? 2 : 0;
+    return length - drive <= kMaxPathChars;
+}
+
 // Tries `prefix` followed by the name (as typed when it has a dot, else with
 // each extension in turn); on a hit the name becomes what was found.
 bool found_with_prefix(const char* prefix, size_t prefix_length) {
@@ -75,8 +82,8 @@ bool found_with_prefix(const char* prefix, size_t prefix_length) {
         const size_t length =
             format_to(candidate, sizeof candidate, "%.*s%s%s", static_cast<int>(prefix_length),
                       prefix, name, has_dot ? "" : extension);
-        // A candidate cut to fit would name another file.
-        if (length + 1 < sizeof candidate && found_by_search(candidate, kProgramFiles)) {
+        // A candidate longer than DOS holds is passed over, never cut.
+        if (fits_dos_path(candidate, length) && found_by_search(candidate, kProgramFiles)) {
             std::memcpy(run_state.name, candidate, length + 1);
             return true;
         }
@@ -141,7 +148,12 @@ void execute_command(bool invoke) {
     char* name = run_state.name;
     if (invoke) {
         put_text("\nEnter Program Name: ");
-        if (read_line(name, kProgramNameChars) == 0) return;
+        const int length = read_line(name, kProgramNameChars);
+        if (length == 0) return;
+        if (!fits_dos_path(name, static_cast<size_t>(length))) {
+            show_alert("Program Name Longer Than DOS Holds (64 Characters). Program Not Run.");
+            return;
+        }
         if (!find_program()) {
             show_alert("Program Not Found!");
             return;

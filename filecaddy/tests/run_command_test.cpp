@@ -156,6 +156,10 @@ TEST_F(RunCommand, RefusalsAndFailures) {
         {"ITOOL\r" + long_tail + "\r",
          {},
          alert("Command Line Longer Than DOS Holds (126 Characters). Program Not Run.")},
+        // A name of 65 characters, one more than a DOS path holds.
+        {"I" + std::string(61, 'N') + ".COM\r",
+         {},
+         alert("Program Name Longer Than DOS Holds (64 Characters). Program Not Run.")},
         {"IX.BAT\r" + std::string(118, 'b') + "\r",
          {{"COMSPEC", "C:\\TOOL.COM"}},
          alert("Command Line Longer Than DOS Holds (126 Characters). Program Not Run.")},
