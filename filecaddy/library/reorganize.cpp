@@ -2,10 +2,12 @@
 // into a new file with the number of slots the user chooses, the active
 // members packed one after another in slot order.
 //
-// The new library is written under a temporary name in the target directory
-// and takes the library's name only once it is whole and open.  Until then
-// the old library stays open and untouched, and every failure removes the
-// temporary file again: the user never ends up without a library.
+// The new library is written under a temporary name and takes the library's
+// name only once it is whole.  Until then the old library stays open and
+// untouched, and every failure removes the temporary file again: the user
+// never ends up without a library.  Rebuilt in its own directory, the
+// library is replaced in one step by the layer's replace operation, so it
+// keeps its host name (a long one too), its links and its mode.
 #include <cstring>
 
 #include "filecaddy/core/console.h"
@@ -22,9 +24,6 @@ constexpr int kSlotChars = 3;
 constexpr int kMaxSlots = 256;
 constexpr int kDirectoryChars = 50;
 constexpr const char* kTemporaryName = "!@#.$$$";
-// Where the old library waits while the new one takes its name in the same
-// directory.
-constexpr const char* kSetAsideName = "!@#.OLD";
 constexpr uint16_t kAnyEntry = 0x3F;
 
 constexpr size_t kPathBytes = kLibraryPathBytes + 13;
@@ -35,9 +34,10 @@ struct ReorganizeState {
     char target[kLibraryPathBytes];              // ends in a backslash
     char temporary[kPathBytes];
     char final_path[kPathBytes];  // the target directory and the library's name
-    // Beside the old library, where it waits while the new one takes its
-    // name; once that is done, the old file to delete.
-    char set_aside[kPathBytes];
+    // The new library replaces the old file in place (the target directory
+    // is the library's own).
+    bool in_place;
+    char old_path[kLibraryPathBytes];  // the old library, to delete when moved
 };
 ReorganizeState reorganize;
 
@@ -45,20 +45,14 @@ void announce(const LibraryEntry& member) {
     put_format("\nTransferring  -->  %s", member_text_name(member).text);
 }
 
-void close_temporary() {
-    if (file_slots.text_file == 0) return;
-    dos::close(file_slots.text_file);
-    file_slots.text_file = 0;
-}
-
-// Deletes the temporary library, open or closed.
-void remove_temporary() {
+// Gives up the temporary library while it is still open: it is deleted.
+void abandon_temporary() {
     const int handle = file_slots.text_file;
     file_slots.text_file = 0;
-    if (handle != 0) {
-        dos::abandon(handle);
+    if (reorganize.in_place) {
+        dos::abandon_replace(handle);
     } else {
-        dos::delete_file(reorganize.temporary);
+        dos::abandon(handle);
     }
 }
 
@@ -70,59 +64,91 @@ bool exists(const char* path) {
     return found;
 }
 
-// The path of `name` in the directory of `path` (up to its last backslash).
-void beside(const char* path, const char* name, char* out) {
-    const char* last = std::strrchr(path, '\\');
-    const int length = last == nullptr ? 0 : static_cast<int>(last - path + 1);
-    format_to(out, kPathBytes, "%.*s%s", length, path, name);
-}
-
 const char* file_name_of(const char* path) {
     const char* last = std::strrchr(path, '\\');
     return last == nullptr ? path : last + 1;
 }
 
-// Gives the finished temporary library the library's name and opens it;
-// the old library is let go only then.  false, with the old library still
-// open and unchanged and the temporary file gone, when that cannot be done.
-bool replace_library() {
-    char old_path[kLibraryPathBytes];
-    std::memcpy(old_path, library.lib_path, sizeof old_path);
-    const char* final_path = reorganize.final_path;
-    const bool same_place = dos::same_file(final_path, old_path);
-    if (!same_place && exists(final_path)) {
-        remove_temporary();
-        show_alert_format("%s Already Exists. Reorganization Abandoned.", final_path);
-        return false;
-    }
-    if (same_place) {
-        beside(old_path, kSetAsideName, reorganize.set_aside);
-        if (dos::rename(old_path, reorganize.set_aside) < 0) {
-            remove_temporary();
-            show_alert_format("Cannot Rename %s. Reorganization Abandoned.", old_path);
+// The temporary library, open for writing: beside the library's host file
+// when it is rebuilt in place, in the target directory otherwise.  A
+// temporary file left from before is replaced; a link of that name is
+// removed, never written through.
+int create_temporary() {
+    dos::delete_file(reorganize.temporary);
+    if (!reorganize.in_place) return dos::create_new(reorganize.temporary, 0);
+    return dos::begin_replace(library.lib_path, kTemporaryName);
+}
+
+// Closes the finished temporary library and gives it the library's name.
+// false (the temporary file deleted) when that cannot be done.
+bool put_in_place() {
+    const int handle = file_slots.text_file;
+    if (reorganize.in_place) {
+        if (dos::commit_replace(handle) < 0) {
+            abandon_temporary();
+            show_alert_format("Cannot Replace %s. Reorganization Abandoned.", library.lib_path);
             return false;
         }
+        file_slots.text_file = 0;
+        return true;
     }
-    if (dos::rename(reorganize.temporary, final_path) < 0) {
-        if (same_place) dos::rename(reorganize.set_aside, old_path);
-        remove_temporary();
+    dos::close(handle);
+    file_slots.text_file = 0;
+    if (dos::rename(reorganize.temporary, reorganize.final_path) < 0) {
+        dos::delete_file(reorganize.temporary);
         show_alert_format("Cannot Rename %s. Reorganization Abandoned.", reorganize.temporary);
         return false;
     }
-    const int handle = dos::open(final_path, dos::kReadWriteAccess);
+    return true;
+}
+
+// Opens the rebuilt library; the old one is let go only then.
+bool open_new_library() {
+    const int handle = dos::open(reorganize.final_path, dos::kReadWriteAccess);
     if (handle < 0) {
-        dos::delete_file(final_path);
-        if (same_place) dos::rename(reorganize.set_aside, old_path);
-        show_alert_format("Cannot Open %s. Reorganization Abandoned.", final_path);
+        if (reorganize.in_place) {
+            // The old file is replaced already: no library is open.
+            dos::close(library.lib_handle);
+            mark_library_closed();
+            show_alert_format("Cannot Open %s.", reorganize.final_path);
+        } else {
+            dos::delete_file(reorganize.final_path);
+            show_alert_format("Cannot Open %s. Reorganization Abandoned.", reorganize.final_path);
+        }
         return false;
     }
-    // From here the new library is the one; the old file goes once the new
-    // directory is read.
     dos::close(library.lib_handle);
     mark_library_closed();
-    if (!same_place) format_to(reorganize.set_aside, kPathBytes, "%s", old_path);
-    format_to(library.lib_path, sizeof library.lib_path, "%s", final_path);
+    std::memcpy(reorganize.old_path, library.lib_path, sizeof reorganize.old_path);
+    format_to(library.lib_path, sizeof library.lib_path, "%s", reorganize.final_path);
     mark_library_open(handle, false);
+    return true;
+}
+
+// Asks for the target directory and sets the paths; false when the command
+// ends there.
+bool choose_target() {
+    put_text("\n\nReorganize And Create New Directory On Which\nDRIVE\\DIR: ");
+    char typed[kDirectoryChars + 1];
+    if (read_line(typed, kDirectoryChars) == 0) return false;
+    char* target = reorganize.target;
+    if (!typed_path(typed, target) || !end_with_backslash(target, sizeof reorganize.target)) {
+        show_alert_format("Cannot Create %s", typed);
+        return false;
+    }
+    format_to(reorganize.temporary, kPathBytes, "%s%s", target, kTemporaryName);
+    format_to(reorganize.final_path, kPathBytes, "%s%s", target, file_name_of(library.lib_path));
+    reorganize.in_place = dos::same_file(reorganize.final_path, library.lib_path);
+    // A temporary name that reaches the library itself would cut it to
+    // nothing when created.
+    if (dos::same_file(reorganize.temporary, library.lib_path)) {
+        show_alert_format("Cannot Create %s", reorganize.temporary);
+        return false;
+    }
+    if (!reorganize.in_place && exists(reorganize.final_path)) {
+        show_alert_format("%s Already Exists. Reorganization Abandoned.", reorganize.final_path);
+        return false;
+    }
     return true;
 }
 
@@ -133,7 +159,7 @@ void reorganize_library() {
     const int needed = library.lib_entry_count - library.lib_deleted - library.lib_free;
     put_format("\n\n%s Needs At Least %d Slots.\nHow Many Slots (%d-256)? ", library.lib_path,
                needed, needed);
-    char typed[kDirectoryChars + 1];
+    char typed[kSlotChars + 1];
     if (read_line(typed, kSlotChars) == 0) return;
     const int slots = typed_number(typed);
     if (slots < needed || slots > kMaxSlots) {
@@ -141,26 +167,9 @@ void reorganize_library() {
         return;
     }
     reorganize.records = start_new_directory(library, slots, reorganize.directory);
+    if (!choose_target()) return;
 
-    put_text("\n\nReorganize And Create New Directory On Which\nDRIVE\\DIR: ");
-    if (read_line(typed, kDirectoryChars) == 0) return;
-    char* target = reorganize.target;
-    if (!typed_path(typed, target) || !end_with_backslash(target, sizeof reorganize.target)) {
-        show_alert_format("Cannot Create %s", typed);
-        return;
-    }
-    format_to(reorganize.temporary, kPathBytes, "%s%s", target, kTemporaryName);
-    format_to(reorganize.final_path, kPathBytes, "%s%s", target, file_name_of(library.lib_path));
-    // A temporary name that reaches the library itself would cut it to
-    // nothing when created.
-    if (dos::same_file(reorganize.temporary, library.lib_path)) {
-        show_alert_format("Cannot Create %s", reorganize.temporary);
-        return;
-    }
-    // A temporary file left from before is replaced; a link of that name is
-    // removed, never written through.
-    dos::delete_file(reorganize.temporary);
-    const int handle = dos::create_new(reorganize.temporary, 0);
+    const int handle = create_temporary();
     if (handle < 0) {
         show_alert_format("Cannot Create %s", reorganize.temporary);
         return;
@@ -169,8 +178,8 @@ void reorganize_library() {
     dos::mark_unfinished(handle);
     file_slots.text_file = handle;
     if (!write_directory(handle, reorganize.directory, reorganize.records)) {
+        abandon_temporary();
         show_alert("Disk Full. Abandoning Reorganization.");
-        remove_temporary();
         return;
     }
     put_text("\n\n");
@@ -178,24 +187,22 @@ void reorganize_library() {
                                          work_area->transfer_buffer, kWorkAreaBytes, announce);
     const bool written = copied == Repack::kDone &&
                          write_directory(handle, reorganize.directory, reorganize.records);
-    close_temporary();
-    if (copied == Repack::kTooLarge || copied == Repack::kReadFailed) {
-        show_alert(copied == Repack::kTooLarge
-                       ? "The Members Do Not Fit Behind The New Directory. Reorganization "
-                         "Abandoned."
-                       : "Read Error. Reorganization Abandoned.");
-        remove_temporary();
-        return;
-    }
     if (!written) {
-        show_alert("Disk full -- Closing And Deleting Temporary Library.");
-        remove_temporary();
+        abandon_temporary();
+        if (copied == Repack::kReadFailed) {
+            show_alert("Read Error. Reorganization Abandoned.");
+        } else if (copied == Repack::kTooLarge) {
+            show_alert(
+                "The Members Do Not Fit Behind The New Directory. Reorganization Abandoned.");
+        } else {
+            show_alert("Disk full -- Closing And Deleting Temporary Library.");
+        }
         return;
     }
-    if (!replace_library()) return;
+    if (!put_in_place() || !open_new_library()) return;
     show_alert("Reorganization Completed.");
     read_library_directory();
-    dos::delete_file(reorganize.set_aside);
+    if (!reorganize.in_place) dos::delete_file(reorganize.old_path);
 }
 
 }  // namespace filecaddy

@@ -157,5 +157,35 @@ TEST_F(Reorganize, EraLibrariesKeepTheirMembersAndCrcs) {
     }
 }
 
+TEST_F(Reorganize, InPlaceTheHostFileKeepsItsNameItsLinksAndItsMode) {
+    // A long host name (listed under its alias), and a library reached
+    // through a link; a stale temporary name that is a link to another file.
+    write_library(c_ / "my old library.lbr", 1, {{0xFE, "OLD.TXT", "old"}, {0x00, "A", "a"}});
+    chmod((c_ / "my old library.lbr").c_str(), 0640);
+    mkdir((c_ / "REAL").c_str(), 0755);
+    write_library(c_ / "REAL/REAL.LBR", 1, {{0xFE, "OLD.TXT", "old"}, {0x00, "B", "b"}});
+    ASSERT_EQ(symlink("REAL/REAL.LBR", (c_ / "LINK.LBR").c_str()), 0);
+    write_file(c_ / "OTHER.TXT", "not to be touched");
+    ASSERT_EQ(symlink("OTHER.TXT", (c_ / "!@#.$$$").c_str()), 0);
+    // The list is LINK.LBR, MYOLDL~1.LBR: reorganize both in place.
+    const std::string shown = run("R3\rC:\rC OR3\rC:\r");
+    EXPECT_EQ(count_of(shown, "Reorganization Completed."), 2) << shown;
+    EXPECT_EQ(read_file(c_ / "OTHER.TXT"), "not to be touched");
+    EXPECT_FALSE(file_exists(c_ / "!@#.$$$"));
+    EXPECT_FALSE(file_exists(c_ / "MYOLDL~1.LBR"));
+    struct stat st;
+    ASSERT_EQ(stat((c_ / "my old library.lbr").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    const Library renamed = read_library(c_ / "my old library.lbr");
+    ASSERT_EQ(renamed.active().size(), 1u);
+    EXPECT_EQ(renamed.entries[2].status, 0xFF) << "the deleted member is gone";
+    ASSERT_EQ(lstat((c_ / "LINK.LBR").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    const Library real = read_library(c_ / "REAL/REAL.LBR");
+    ASSERT_EQ(real.active().size(), 1u);
+    EXPECT_EQ(real.data(real.active()[0]), padded("b"));
+    EXPECT_TRUE(real.directory_crc_holds());
+}
+
 }  // namespace
 }  // namespace filecaddy_test
