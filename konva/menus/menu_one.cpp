@@ -281,8 +281,12 @@ Step file_names() {
     return Step::kAnother;
 }
 
-[[noreturn]] void end_program() {
-    dos::terminate(0);
+// The exit status after a target that could not be written, so that a
+// script can tell; a normal end is 0.
+constexpr int kWriteFailedExit = 1;
+
+[[noreturn]] void end_program(int status = 0) {
+    dos::terminate(status);
 }
 
 Step another() {
@@ -301,7 +305,7 @@ Step another() {
     clear_cells(cell(21, 0), 2 * kColumns);
     write_at(21, 0, kCannotWrite);
     dos::delete_file(state.target_name.text);
-    end_program();
+    end_program(kWriteFailedExit);
 }
 
 }  // namespace

@@ -337,6 +337,7 @@ TEST(MultimateThroughKonva, AFullDiskLeavesNoDocument) {
         run_konva("AMBIG.TXT\rD:BIG.DOC\r", drive, {{"DOSDRIVE_D", floppy.path() + ",size=8K"}});
     EXPECT_TRUE(
         s.last().shows(21, 0, "KONVA aborted. Cannot write to target file. Disk possibly full."));
+    EXPECT_EQ(s.run.exit_code, 1);
     EXPECT_FALSE(file_exists(floppy / "BIG.DOC"));
 }
 

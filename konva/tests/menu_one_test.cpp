@@ -364,7 +364,7 @@ TEST(Conversions, AFullDiskDeletesTheTargetAndEndsTheProgram) {
     EXPECT_FALSE(s.last().contains(kAnother));
     EXPECT_FALSE(file_exists(floppy / "OUT.TXT"));
     EXPECT_EQ(read_file(drive / "BIG.WS"), std::string(60000, 'w'));
-    EXPECT_EQ(s.run.exit_code, 0);
+    EXPECT_EQ(s.run.exit_code, 1);
 }
 
 TEST(Conversions, TheDotOptionIsAskedAgainForEveryConversion) {

@@ -372,7 +372,7 @@ TEST_F(MenuTwo, FullDiskEndsWithTheWriteFailure) {
     } cases[] = {{"not", "NIN\rOUT\r"}, {"replace", "EIN\rOUT\rAa\rNAbb\rN"}};
     for (const auto& c : cases) {
         const Session result = run(c.keys, ",size=40000");
-        EXPECT_EQ(result.run.exit_code, 0) << c.name;
+        EXPECT_EQ(result.run.exit_code, 1) << c.name;
         EXPECT_TRUE(
             result.shows(21, 0, "KONVA aborted. Cannot write to target file. Disk possibly full."))
             << c.name;
@@ -384,7 +384,7 @@ TEST_F(MenuTwo, FullDiskEndsWithTheWriteFailure) {
 TEST_F(MenuTwo, SequenceSaveOnFullDiskEndsWithTheWriteFailure) {
     write_file(drive_ / "IN", std::string(8192, 'a'));
     const Session result = run("EIN\rOUT\rAa\rYA.SEQ\r", ",size=8192");
-    EXPECT_EQ(result.run.exit_code, 0);
+    EXPECT_EQ(result.run.exit_code, 1);
     EXPECT_TRUE(result.shows(22, 0, "Error writing to disk."));
     EXPECT_TRUE(result.shows(21, 0, "KONVA aborted. Cannot write to target file."));
     EXPECT_FALSE(file_exists(drive_ / "A.SEQ"));
