@@ -33,28 +33,35 @@ void show(const std::string& text) {
 // The question DOS's own handler asks, e.g.
 //   Not ready error reading drive A
 //   Abort, Retry, Fail?
+// On the video screen of a program that has one, the two lines go on its
+// bottom rows and what they covered comes back after the answer; otherwise
+// they are written at the cursor of the console.
 CriticalAction ask_user(const CriticalError& error) {
     int code = error.code;
     const char* kind = (code >= 0 && code < static_cast<int>(std::size(kErrorKinds)))
                            ? kErrorKinds[code]
                            : "General failure";
-    std::string text = "\r\n";
-    text += kind;
-    text += error.writing ? " error writing " : " error reading ";
+    std::string failure = kind;
+    failure += error.writing ? " error writing " : " error reading ";
     if (error.device != nullptr || error.drive < 0) {
-        text += "device ";
-        text += error.device != nullptr ? error.device : "";
+        failure += "device ";
+        failure += error.device != nullptr ? error.device : "";
     } else {
-        text += "drive ";
-        text += static_cast<char>('A' + error.drive);
+        failure += "drive ";
+        failure += static_cast<char>('A' + error.drive);
     }
-    text += "\r\nAbort, Retry, Fail?";
-    show(text);
+    static constexpr char kQuestion[] = "Abort, Retry, Fail?";
+    const char* const lines[] = {failure.c_str(), kQuestion};
+    bool on_screen = detail::show_question(lines, 2);
+    if (!on_screen) show("\r\n" + failure + "\r\n" + kQuestion);
     for (;;) {
         int key = ascii_upper(read_key_raw());
         if (key != 'A' && key != 'R' && key != 'F') continue;
-        std::string echo(1, static_cast<char>(key));
-        show(echo + "\r\n");
+        if (on_screen) {
+            detail::hide_question();
+        } else {
+            show(std::string(1, static_cast<char>(key)) + "\r\n");
+        }
         if (key == 'R') return CriticalAction::kRetry;
         if (key == 'F') return CriticalAction::kFail;
         return CriticalAction::kAbort;

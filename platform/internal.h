@@ -108,6 +108,20 @@ void resume_console();
 void set_wait_hook(void (*hook)());
 void run_wait_hook();
 
+// ---- the video screen (video.cpp), for the other parts of the layer
+
+// While the video screen is in use, the critical-error question is asked on
+// it: show_question draws `count` lines on the bottom rows, each on a row of
+// its own, with the cursor after the last; hide_question puts back what they
+// covered.  False (nothing drawn) when no video screen is in use.
+bool show_question(const char* const* lines, int count);
+void hide_question();
+
+// Run by the console's stop handler (SIGTSTP) just before the program stops;
+// safe in a signal handler.  The video screen gives the user's screen back
+// here for the time of the stop, and draws itself again on continuing.
+void set_stop_hook(void (*hook)());
+
 // ---- end of the program
 
 // Functions run by terminate() before it restores the console (the video

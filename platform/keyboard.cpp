@@ -165,7 +165,12 @@ bool fill(int timeout_ms) {
     while (true) {
         pollfd fd{STDIN_FILENO, POLLIN, 0};
         int ready = ::poll(&fd, 1, timeout_ms);
-        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 && errno == EINTR) {
+            // A signal while waiting (the terminal resized, the program
+            // continued after a stop): the screen may have to be drawn again.
+            if (timeout_ms != 0) run_wait_hook();
+            continue;
+        }
         if (ready == 0) return false;
         ssize_t n = ::read(STDIN_FILENO, keyboard.input + keyboard.end, kInputBytes - keyboard.end);
         if (n > 0) {

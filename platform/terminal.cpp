@@ -25,6 +25,8 @@ struct TerminalState {
 };
 TerminalState terminal;
 
+void (*volatile stop_hook)() = nullptr;
+
 void on_ending_signal(int signal_number) {
     remove_unfinished_files();
     restore_console();
@@ -68,6 +70,7 @@ void on_stop_signal(int) {
     // itself, or it would stay pending and bring us back here at once.
     int saved_errno = errno;
     bool was_raw = terminal.raw != 0;
+    if (void (*hook)() = stop_hook; hook != nullptr) hook();
     restore_modes();
     struct sigaction stop {
     }, ours{};
@@ -151,6 +154,10 @@ void init_console() {
     if (terminal.saved && terminal.raw == 0) enter_raw_mode();
     console::init_keyboard();
     console::init_printer();
+}
+
+void set_stop_hook(void (*hook)()) {
+    stop_hook = hook;
 }
 
 void restore_console() {

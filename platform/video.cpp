@@ -10,9 +10,12 @@
 
 #include <ncursesw/curses.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +32,11 @@ namespace {
 
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
+// The most rows a critical-error question takes at the bottom of the screen.
+constexpr int kQuestionRows = 2;
+// How often a terminal too small for the screen is looked at again while the
+// program waits for it to grow.
+constexpr int kSizeCheckMs = 100;
 
 struct VideoState {
     bool ready = false;
@@ -49,8 +57,17 @@ struct VideoState {
     uint8_t drawn_mode = 0;
     int drawn_cursor = -1;
     bool drawn_valid = false;
+    // The bottom rows and the cursor that a critical-error question covers.
+    int question_rows = 0;  // 0: no question shown
+    uint8_t covered[2 * kQuestionRows * kColumns];
+    uint8_t covered_row = 0;
+    uint8_t covered_column = 0;
 };
 VideoState video;
+
+// Set by signal handlers, taken up when the screen is next brought up to date.
+volatile sig_atomic_t resized = 0;    // SIGWINCH: the terminal has a new size
+volatile sig_atomic_t continued = 0;  // SIGCONT: the program was stopped
 
 uint8_t* current_memory() {
     return video.mode == 7 ? video.mono_memory : video.colour_memory;
@@ -230,6 +247,26 @@ void add_leave_string(const char* capability) {
     leave.length += length;
 }
 
+// Before a stop from outside: the user's screen back for the time of the
+// stop; on continuing the screen is drawn again from the start.
+void before_stop() {
+    if (leave.length > 0) {
+        ssize_t ignored = ::write(STDOUT_FILENO, leave.bytes, leave.length);
+        (void)ignored;
+    }
+    // A stop the system discards (a process group with no shell to come
+    // back to) brings no SIGCONT: the screen is drawn again all the same.
+    continued = 1;
+}
+
+void on_resize(int) {
+    resized = 1;
+}
+
+void on_continue(int) {
+    continued = 1;
+}
+
 void prepare_leaving_on_signals() {
     add_leave_string("sgr0");
     add_leave_string("cnorm");
@@ -242,6 +279,15 @@ void prepare_leaving_on_signals() {
             sigaction(signal_number, &action, &previous_actions[signal_number]);
         }
     }
+    struct sigaction resize {};
+    resize.sa_handler = on_resize;
+    sigemptyset(&resize.sa_mask);
+    sigaction(SIGWINCH, &resize, nullptr);
+    struct sigaction resume {};
+    resume.sa_handler = on_continue;
+    sigemptyset(&resume.sa_mask);
+    sigaction(SIGCONT, &resume, nullptr);
+    detail::set_stop_hook(before_stop);
 }
 
 void open_terminal() {
@@ -272,7 +318,64 @@ void open_terminal() {
     }
 }
 
+// After a stop the terminal may show anything (the shell's lines, the
+// user's screen): the alternate screen is entered again and every cell
+// drawn anew.  After a resize curses takes the new size.
+void take_up_signals() {
+    bool stopped = continued != 0;
+    if (!stopped && resized == 0) return;
+    continued = 0;
+    resized = 0;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resize_term(size.ws_row, size.ws_col);
+    }
+    if (stopped) {
+        // Straight to the terminal, after all that curses has written, so
+        // that the drawing below lands on the alternate screen.
+        std::fflush(stdout);
+        const char* enter = tigetstr(const_cast<char*>("smcup"));
+        if (enter != nullptr && enter != reinterpret_cast<char*>(-1)) {
+            ssize_t ignored = ::write(STDOUT_FILENO, enter, std::strlen(enter));
+            (void)ignored;
+        }
+        // The stop showed the cursor; curses is made to set it again.
+        curs_set(1);
+    }
+    clearok(curscr, TRUE);
+    video.drawn_valid = false;
+}
+
+bool large_enough() {
+    return LINES >= kRows && COLS >= kColumns;
+}
+
+// A terminal smaller than the screen would cut it: the user is told the
+// size needed, and the program waits here until the terminal has it.
+void wait_for_size() {
+    while (take_up_signals(), !large_enough()) {
+        char lines[4][48];
+        std::snprintf(lines[0], sizeof lines[0], "The screen needs a terminal");
+        std::snprintf(lines[1], sizeof lines[1], "of %d columns and %d rows;", kColumns, kRows);
+        std::snprintf(lines[2], sizeof lines[2], "this one has %d and %d.", COLS, LINES);
+        std::snprintf(lines[3], sizeof lines[3], "Make it larger to go on.");
+        erase();
+        for (int r = 0; r < 4 && r < LINES; ++r) {
+            mvaddnstr(r, 0, lines[r], COLS);
+        }
+        curs_set(0);
+        refresh();
+        std::fflush(stdout);
+        video.drawn_valid = false;
+        struct timespec delay {
+            0, kSizeCheckMs * 1'000'000L
+        };
+        nanosleep(&delay, nullptr);
+    }
+}
+
 void draw_terminal() {
+    wait_for_size();
     const uint8_t* memory = current_memory();
     int cursor = cursor_on_screen() ? video.row * kColumns + video.column : -1;
     if (video.drawn_valid && video.drawn_mode == video.mode && video.drawn_cursor == cursor &&
@@ -377,6 +480,45 @@ void write_cells(uint8_t character, const uint8_t* attribute, uint16_t count) {
 }
 
 }  // namespace
+
+namespace detail {
+
+bool show_question(const char* const* lines, int count) {
+    if (!video.ready || count < 1 || count > kQuestionRows) return false;
+    uint8_t* memory = current_memory();
+    const int first = kRows - count;
+    std::memcpy(video.covered, memory + 2 * first * kColumns, 2 * count * kColumns);
+    video.covered_row = video.row;
+    video.covered_column = video.column;
+    video.question_rows = count;
+    size_t last_length = 0;
+    for (int i = 0; i < count; ++i) {
+        uint8_t* row = memory + 2 * (first + i) * kColumns;
+        // The row keeps the colours the program gave its first cell.
+        uint8_t attribute = row[1];
+        size_t length = std::min<size_t>(std::strlen(lines[i]), kColumns - 2);
+        for (int c = 0; c < kColumns; ++c) {
+            row[2 * c] = c < static_cast<int>(length) ? static_cast<uint8_t>(lines[i][c]) : ' ';
+            row[2 * c + 1] = attribute;
+        }
+        last_length = length;
+    }
+    video.row = kRows - 1;
+    video.column = static_cast<uint8_t>(last_length + 1);
+    return true;
+}
+
+void hide_question() {
+    const int count = video.question_rows;
+    if (count == 0) return;
+    video.question_rows = 0;
+    std::memcpy(current_memory() + 2 * (kRows - count) * kColumns, video.covered,
+                2 * count * kColumns);
+    video.row = video.covered_row;
+    video.column = video.covered_column;
+}
+
+}  // namespace detail
 
 VideoMode bios_get_video_mode() {
     ensure_ready();

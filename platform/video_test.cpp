@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/internal.h"
+#include "tests/support/child.h"
 
 namespace dos {
 namespace {
@@ -149,6 +151,34 @@ TEST(Frames, AreTheRowsAsTextThenAFormFeedLineOnlyWhenChanged) {
     EXPECT_EQ(frame_on_wait(), "") << "an attribute alone does not change the text";
     screen()[0] = '!';
     EXPECT_EQ(frame_on_wait().substr(0, 2), "!\n");
+}
+
+// The critical-error question of a program with a video screen: on the two
+// bottom rows, the cursor after it; the answer puts back the rows and the
+// cursor.  The frames show the question at the key wait, and the screen as
+// it was when the program ends.
+TEST(CriticalQuestion, TakesTheBottomRowsAndPutsThemBack) {
+    test_support::ChildRun run = test_support::run_in_child_keeping_environment("xF", [] {
+        bios_get_video_mode();
+        blank_screen(0x1E);
+        for (auto [row, text] : {std::pair{23, "word"}, std::pair{24, "end"}}) {
+            for (int c = 0; text[c] != 0; ++c)
+                screen()[2 * (row * 80 + c)] = static_cast<uint8_t>(text[c]);
+        }
+        bios_set_cursor(0, 5, 7);
+        detail::raise_critical(CriticalError{0, 3, true, nullptr});
+        uint16_t cursor = bios_get_cursor(0);
+        bios_teletype('*', 0);
+        // The cells of the question kept the colours of their rows.
+        if (attribute_at(24, 0) != 0x1E || cursor != (5 << 8 | 7)) bios_teletype('!', 0);
+    });
+    EXPECT_EQ(run.exit_code, 0);
+    const std::string question = std::string(23, '\n') +
+                                 "Write protect error writing drive D\n"
+                                 "Abort, Retry, Fail?\n\f\n";
+    const std::string after = std::string(5, '\n') + std::string(7, ' ') + "*\n" +
+                              std::string(17, '\n') + "word\nend\n\f\n";
+    EXPECT_EQ(run.output, question + after);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // colours, the keys of the terminal, and the user's screen at the end.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <vterm.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,6 +54,11 @@ class Terminal {
             }
         }
         return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    VTermPos cursor() const {
+        VTermPos position{};
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &position);
+        return position;
     }
     bool shows(int r, int column, const std::string& text) const {
         std::string line = row(r);
@@ -140,7 +147,7 @@ TEST(KonvaTerminal, ALastMessageStaysOnTheUsersScreen) {
     session.type("BIG.TXT\r");
     ASSERT_TRUE(session.wait_for("Name of target file"));
     session.type("D:OUT.TXT\r");
-    EXPECT_EQ(session.wait_exit(), 0);
+    EXPECT_EQ(session.wait_exit(), 1);
     Terminal after(session.output);
     bool shown = false;
     for (int r = 0; r < 25; ++r) {
@@ -162,6 +169,93 @@ TEST(KonvaTerminal, TheUsersScreenComesBackWhenASignalEndsIt) {
     Terminal after(session.output);
     for (int r = 0; r < 25; ++r)
         EXPECT_EQ(after.row(r), "") << "row " << r;
+}
+
+// The critical-error question takes the two bottom rows, with the cursor
+// after it; the answer puts back what the rows held and where the cursor was.
+TEST(KonvaTerminal, TheCriticalErrorQuestionHasRowsOfItsOwn) {
+    TempDir drive;
+    TempDir floppy;
+    test_support::write_file(drive / "A.TXT", "text\r\n");
+    PtyOptions options = testing::pty_options(drive, "", true);
+    options.environment["DOSDRIVE_D"] = floppy.path() + ",ro";
+    auto session = test_support::start_in_pty(test_support::program_path("konva"), options);
+    ASSERT_TRUE(session.wait_for("Source file format"));
+    session.type("P");
+    ASSERT_TRUE(session.wait_for("Name of Source file"));
+    session.type("A.TXT\r");
+    ASSERT_TRUE(session.wait_for("Name of target file"));
+    session.type("D:OUT.TXT\r");
+    ASSERT_TRUE(session.wait_for("Abort, Retry, Fail?"));
+    Terminal asked(session.output);
+    EXPECT_EQ(asked.row(23), "Write protect error writing drive D");
+    EXPECT_EQ(asked.row(24), "Abort, Retry, Fail?");
+    EXPECT_EQ(asked.cursor().row, 24);
+    EXPECT_EQ(asked.cursor().col, 20);
+    EXPECT_TRUE(asked.shows(19, 0, "Name of target file:D:OUT.TXT"));
+    session.type("rf");
+    ASSERT_TRUE(session.wait_for("another?(Y/N)"));
+    Terminal answered(session.output);
+    EXPECT_TRUE(answered.shows(20, 19, "KONVA aborted. Cannot create target file."));
+    EXPECT_TRUE(answered.shows(23, 30, "KONVA another?(Y/N)"));
+    EXPECT_EQ(answered.row(24), "");
+    session.type("n");
+    EXPECT_EQ(session.wait_exit(), 0);
+}
+
+// A terminal smaller than the screen: the size needed is said, and the
+// program waits; once the terminal is large enough the screen is drawn.
+TEST(KonvaTerminal, ATerminalTooSmallIsToldTheSizeAndWaitedFor) {
+    TempDir drive;
+    PtyOptions options = testing::pty_options(drive, "", true);
+    options.rows = 20;
+    options.columns = 70;
+    auto session = test_support::start_in_pty(test_support::program_path("konva"), options);
+    ASSERT_TRUE(session.wait_for("Make it larger to go on."));
+    EXPECT_NE(session.output.find("of 80 columns and 25 rows;"), std::string::npos);
+    EXPECT_NE(session.output.find("this one has 70 and 20."), std::string::npos);
+    EXPECT_FALSE(session.wait_for("KONVA", 300)) << "nothing of the screen while too small";
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ASSERT_EQ(ioctl(session.master_fd, TIOCSWINSZ, &size), 0);
+    ASSERT_TRUE(session.wait_for("Source file format"));
+    session.type("\x1b[F");
+    ASSERT_TRUE(session.wait_for("KONVA another?(Y/N)"));
+    session.type("n");
+    EXPECT_EQ(session.wait_exit(), 0);
+}
+
+// After a stop and a continue, or a change of size, every cell is drawn
+// again: what the shell wrote meanwhile does not stay on the screen.
+TEST(KonvaTerminal, DrawnAgainAfterAStopAndAResize) {
+    TempDir drive;
+    auto session = test_support::start_in_pty(test_support::program_path("konva"),
+                                              testing::pty_options(drive, "", true));
+    ASSERT_TRUE(session.wait_for("Source file format"));
+    const std::function<void()> events[] = {
+        [&] {
+            kill(session.pid, SIGSTOP);
+            kill(session.pid, SIGCONT);
+        },
+        [&] { kill(session.pid, SIGTSTP); },
+        [&] {
+            winsize size{};
+            size.ws_row = 30;
+            size.ws_col = 100;
+            ioctl(session.master_fd, TIOCSWINSZ, &size);
+        },
+    };
+    for (const auto& event : events) {
+        session.output.clear();
+        event();
+        ASSERT_TRUE(session.wait_for("Format Converters"));
+        ASSERT_TRUE(session.wait_for("Source file format"));
+    }
+    session.type("\x1b[F");
+    ASSERT_TRUE(session.wait_for("KONVA another?(Y/N)"));
+    session.type("n");
+    EXPECT_EQ(session.wait_exit(), 0);
 }
 
 }  // namespace
