@@ -22,7 +22,8 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-constexpr char kQuestion[] = "Read fault error reading drive C\r\nAbort, Retry, Fail?";
+// DOS's question, on the two bottom rows of the screen's frame.
+constexpr char kQuestion[] = "\nRead fault error reading drive C\nAbort, Retry, Fail?\n\f\n";
 constexpr char kCannotRead[] = "KONVA aborted. Cannot read source file.";
 // The second host read of the source comes back short and the third fails,
 // as a disk does just before a bad sector: in the middle of the source.
