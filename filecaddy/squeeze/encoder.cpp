@@ -13,17 +13,19 @@ namespace {
 constexpr uint16_t kMaxWeight = 65535;
 constexpr int kFirstInnerNode = kSymbolCount;
 
-// The input as a pass reads it, traced on the way: its length, the sum of
-// its bytes and their CRC-32, so that the second pass can tell whether it
-// read the bytes the first one counted.
+// The input as a pass reads it, traced on the way: its length and the CRC-32
+// of its bytes, so that the second pass can tell whether it read the bytes
+// the first one counted; with `summing`, the sum of the bytes for the header.
 class TracingInput final : public ByteInput {
   public:
-    explicit TracingInput(ByteInput& inner) : inner_(inner) {}
+    TracingInput(ByteInput& inner, bool summing) : inner_(inner), summing_(summing) {}
     int32_t read(uint8_t* buffer, uint32_t count) override {
         int32_t got = inner_.read(buffer, count);
         if (got <= 0) return got;
-        for (int32_t i = 0; i < got; ++i)
-            sum_ += buffer[i];
+        if (summing_) {
+            for (int32_t i = 0; i < got; ++i)
+                sum_ += buffer[i];
+        }
         trace_.bytes += static_cast<uint64_t>(got);
         trace_.crc = static_cast<uint32_t>(crc32(trace_.crc, buffer, static_cast<uInt>(got)));
         return got;
@@ -34,6 +36,7 @@ class TracingInput final : public ByteInput {
 
   private:
     ByteInput& inner_;
+    bool summing_;
     uint32_t sum_ = 0;
     InputTrace trace_{};
 };
@@ -186,7 +189,7 @@ bool pack_codes(const EncoderState& s, BlockReader& input, BlockWriter& out) {
 bool count_symbols(EncoderState& s, ByteInput& input, uint8_t* block) {
     for (TreeNode& n : s.node)
         n = {0, 0, kNoChild, kNoChild};
-    TracingInput tracing(input);
+    TracingInput tracing(input, true);
     BlockReader reader;
     reader.start(tracing, block);
     // Counted in full and cut to 65535 afterwards, which is the same as
@@ -269,7 +272,7 @@ SqueezeResult squeeze_stream(EncoderState& s, ByteInput& input, ByteOutput& outp
     if (!input.rewind()) return SqueezeResult::kRewindFailed;
     if (!write_header(s, name, writer)) return SqueezeResult::kWriteFailed;
     say("Squeezing, ");
-    TracingInput tracing(input);
+    TracingInput tracing(input, false);
     BlockReader reader;
     reader.start(tracing, buffers.input);
     bool packed = pack_codes(s, reader, writer);
