@@ -1,7 +1,8 @@
 # Every folder of the system is built the same way: its sources (all *.cpp but
 # *_test.cpp, *_bench.cpp, *_fuzz.cpp and main.cpp) make one static library,
 # its *_test.cpp files one GoogleTest program, its *_bench.cpp files one
-# Google Benchmark program.  A new file needs no change here.
+# Google Benchmark program, and with FUZZ each *_fuzz.cpp a libFuzzer program.
+# A new file needs no change here.
 
 # add_subsystem(NAME DIRECTORY LINK_LIBRARIES...)
 function(add_subsystem name dir)
@@ -53,4 +54,21 @@ function(add_subsystem_benchmarks name dir)
   add_executable(${name}_bench ${benches})
   set_target_properties(${name}_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_link_libraries(${name}_bench PRIVATE ${ARGN} test_support benchmark::benchmark_main)
+endfunction()
+
+# add_subsystem_fuzzers(NAME DIRECTORY LINK_LIBRARIES...): with FUZZ, NAME_STEM
+# in fuzz/ from every STEM_fuzz.cpp (scripts/fuzz-konva builds and runs them).
+function(add_subsystem_fuzzers name dir)
+  if(NOT FUZZ)
+    return()
+  endif()
+  file(GLOB_RECURSE fuzzers CONFIGURE_DEPENDS ${dir}/*_fuzz.cpp)
+  foreach(source ${fuzzers})
+    get_filename_component(stem ${source} NAME_WE)
+    add_executable(${name}_${stem} ${source})
+    set_target_properties(${name}_${stem} PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                                                     ${CMAKE_BINARY_DIR}/fuzz)
+    target_link_libraries(${name}_${stem} PRIVATE ${ARGN} test_support)
+    target_link_options(${name}_${stem} PRIVATE -fsanitize=fuzzer)
+  endforeach()
 endfunction()

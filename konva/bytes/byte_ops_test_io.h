@@ -1,5 +1,6 @@
 // byte_ops_test_io.h -- memory stand-ins for the source and target files of
-// Menu Two's passes, for the tests.
+// Menu Two's passes, and replace written plainly, for the tests and the fuzz
+// target.
 #pragma once
 
 #include <algorithm>
@@ -41,5 +42,23 @@ struct MemorySink {
     }
     ByteSink sink() { return {write, this}; }
 };
+
+// The rule written as plainly as it reads: at each position, the old
+// sequence if it is there, else one byte.
+inline std::string replace_reference(const std::string& source, const std::string& old_seq,
+                                     const std::string& new_seq) {
+    if (old_seq.empty()) return source;
+    std::string out;
+    size_t i = 0;
+    while (i < source.size()) {
+        if (source.compare(i, old_seq.size(), old_seq) == 0) {
+            out += new_seq;
+            i += old_seq.size();
+        } else {
+            out += source[i++];
+        }
+    }
+    return out;
+}
 
 }  // namespace konva::testing_io

@@ -15,24 +15,7 @@ namespace {
 
 using testing_io::MemorySink;
 using testing_io::MemorySource;
-
-// The rule written as plainly as it reads: at each position, the old
-// sequence if it is there, else one byte.
-std::string replace_reference(const std::string& source, const std::string& old_seq,
-                              const std::string& new_seq) {
-    if (old_seq.empty()) return source;
-    std::string out;
-    size_t i = 0;
-    while (i < source.size()) {
-        if (source.compare(i, old_seq.size(), old_seq) == 0) {
-            out += new_seq;
-            i += old_seq.size();
-        } else {
-            out += source[i++];
-        }
-    }
-    return out;
-}
+using testing_io::replace_reference;
 
 std::string run(const std::string& source, const std::string& old_seq, const std::string& new_seq,
                 uint32_t unit = 19999, size_t limit = SIZE_MAX) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "konva/convert/engine.h"
+#include "konva/convert/memory_out.h"
 #include "platform/dos.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -30,28 +31,6 @@ inline std::string bytes(std::initializer_list<int> values) {
         s += static_cast<char>(v);
     return s;
 }
-
-// Takes what a converter writes, as the engine's output sink does.
-struct MemoryOut {
-    std::string bytes;
-
-    void put(uint8_t b) { bytes.push_back(static_cast<char>(b)); }
-    void put(const uint8_t* p, size_t n) { bytes.append(reinterpret_cast<const char*>(p), n); }
-    // Room to fill through a pointer, as the sink gives it.
-    uint8_t* reserve(size_t n) {
-        size_t at = bytes.size();
-        bytes.resize(at + n);
-        return reinterpret_cast<uint8_t*>(bytes.data()) + at;
-    }
-    void commit(uint8_t* end) {
-        bytes.resize(static_cast<size_t>(end - reinterpret_cast<uint8_t*>(bytes.data())));
-    }
-    bool write_at(uint32_t offset, const void* p, uint32_t n) {
-        if (bytes.size() < offset + n) bytes.resize(offset + n);
-        std::memcpy(bytes.data() + offset, p, n);
-        return true;
-    }
-};
 
 inline const uint8_t* data_of(const std::string& s) {
     return reinterpret_cast<const uint8_t*>(s.data());

@@ -19,9 +19,9 @@ struct KindTable {
     constexpr KindTable() : kind() {
         for (int b = 0; b < 128; ++b)
             kind[b] = b < 0x20 ? Kind::kDrop : Kind::kText;
-        kind['\n'] = Kind::kLineFeed;
-        kind['\r'] = Kind::kReturn;
-        kind['\t'] = Kind::kTab;
+        kind[0x0A] = Kind::kLineFeed;
+        kind[0x0D] = Kind::kReturn;
+        kind[0x09] = Kind::kTab;
         kind[wordstar::kSoftHyphen] = Kind::kSoftHyphen;
         kind[wordstar::kDotCommand] = Kind::kDot;
     }
