@@ -7,8 +7,9 @@
 // whole records after the directory.  16-bit fields are stored low byte
 // first, which is the byte order of this machine too.
 //
-// Nothing here writes to the screen: the commands of library mode call these
-// routines and say what happened.
+// Nothing here writes to the screen (but cvt_to_fcb's report of a name it
+// cannot take): the commands of library mode call these routines and say
+// what happened.
 #pragma once
 
 #include <bit>

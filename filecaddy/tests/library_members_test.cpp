@@ -165,6 +165,23 @@ TEST_F(LibraryMembers, AddingAnExistingNameAsksBeforeOverwriting) {
     EXPECT_NE(shown.find("Deleted Members:   0"), std::string::npos);
 }
 
+TEST_F(LibraryMembers, ASlotOfUnknownStatusIsCarriedUntouched) {
+    write_library(c_ / "A.LBR", 1, {{0x42, "ODD.TXT", "odd"}});
+    const std::string before = read_file(c_ / "A.LBR");
+    write_file(b_ / "ODD.TXT", "new");
+    const std::string shown = run(" AB:\rT*.*\r\x1bS");
+    EXPECT_NE(shown.find("\nNo Members In Library.  "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Already Exists"), std::string::npos);
+    EXPECT_NE(shown.find("Total Slots:   3  Free Slots:   1  Deleted Members:   0  Bad "
+                         "Members:   0"),
+              std::string::npos)
+        << shown;
+    const Library lib = library();
+    EXPECT_EQ(lib.bytes.substr(32, 32), before.substr(32, 32));
+    EXPECT_EQ(lib.entries[2].name, fcb("ODD.TXT"));
+    EXPECT_EQ(lib.data(lib.entries[2]), padded("new"));
+}
+
 TEST_F(LibraryMembers, AddWithoutRoomOrSource) {
     write_library(c_ / "A.LBR", 1, {{0x00, "A", "a"}, {0x00, "B", "b"}, {0x00, "C", "c"}});
     std::string shown = run("A");

@@ -247,6 +247,36 @@ TEST_F(LibraryFiles, EraLibrariesOpenCountAndStayByteForByte) {
     }
 }
 
+TEST_F(LibraryFiles, EraLibrariesGiveBackTheirMembersExactly) {
+    for (const char* file : {"TURBSCR.LBR", "APZCPR2.LBR", "CPA.LBR"}) {
+        const std::string era = era_file(file);
+        if (!file_exists(era)) GTEST_SKIP() << era << " is not here";
+        TempDir c;
+        write_file(c / file, read_file(era));
+        mkdir((c / "OUT").c_str(), 0755);
+        run_to_exit("=OMEOUT\rUX", {{"DOSDRIVE_C", c.path()}});
+        const Library lib(read_file(era));
+        size_t extracted = 0;
+        for (const Entry& e : lib.active()) {
+            if ((e.index + e.length) * kRecord > lib.bytes.size()) continue;  // bad
+            std::string name = e.name.substr(0, e.name.find(' '));
+            const std::string ext = e.name.substr(8, e.name.find(' ', 8) - 8);
+            if (!ext.empty()) name += "." + ext;
+            EXPECT_TRUE(read_file(c / ("OUT/" + name)) == lib.data(e)) << file << " " << name;
+            if (e.stored_crc() != 0) {
+                EXPECT_EQ(e.stored_crc(), crc_of(lib.data(e))) << name;
+            }
+            ++extracted;
+        }
+        size_t files = 0;
+        for (const auto& item : std::filesystem::directory_iterator(c / "OUT"))
+            files += item.is_regular_file() ? 1 : 0;
+        // TURBSCR.LBR holds SCREEN.DQC twice (one deleted): only the active one.
+        EXPECT_EQ(files, extracted) << file;
+        EXPECT_GT(extracted, 0u);
+    }
+}
+
 TEST_F(LibraryFiles, LogInLibraryModeListsTheLibrariesThere) {
     mkdir((c_ / "LIBS").c_str(), 0755);
     write_library(c_ / "LIBS/IN.LBR", 1, {{0x00, "A.TXT", "a"}});
