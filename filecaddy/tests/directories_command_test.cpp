@@ -212,6 +212,20 @@ TEST_F(DirectoryCommands, MakeADirectoryOnAWriteProtectedDrive) {
     EXPECT_FALSE(file_exists(b_ / "NEW"));
 }
 
+TEST_F(DirectoryCommands, AfterARemovalACopyWithOverwriteVerificationWorks) {
+    // C:\ lists A.TXT and SUB; D on SUB with its contents, then C of A.TXT
+    // onto the A.TXT of drive B.
+    make_file(b_, "A.TXT", 3);
+    const std::string screen = session(" DyyCB:\\\ry");
+    EXPECT_NE(screen.find("SUB Has Files In It. Do You Wish For Me To Delete Them (Y/N)? Y"),
+              std::string::npos)
+        << screen;
+    EXPECT_FALSE(file_exists(c_ / "SUB"));
+    EXPECT_NE(screen.find("\nB:\\A.TXT Already Exists. Copy OVER It (Y/N)? Y"), std::string::npos)
+        << screen;
+    EXPECT_EQ(test_support::read_file(b_ / "A.TXT"), std::string(10, 'x'));
+}
+
 TEST_F(DirectoryCommands, TheCommandsWithoutAListWorkOnAnEmptyList) {
     // A pattern that matches nothing: L, S, * and . still run.
     const RunResult result = run("LB:\rSB.EMPTY\r*\rX", drives(), {"C:\\", "*.NONE"});
