@@ -332,8 +332,8 @@ TEST(Replace, ALinkOutOfTheDriveIsRefused) {
     EXPECT_EQ(host_names(drive.path()), std::vector<std::string>{"OUT.BAT"});
 }
 
-// Ended by a signal half-way: the batch file is as it was, the text so far
-// lies only under the temporary name.
+// Ended by a signal half-way: the batch file is as it was, and the text so
+// far is gone with the temporary file.
 TEST(Replace, EndedHalfWayTheBatchFileIsWhole) {
     TempDir drive;
     write_file(drive / "TEST.BAT", "cls\r\necho\r\nver\r\n");
@@ -344,9 +344,11 @@ TEST(Replace, EndedHalfWayTheBatchFileIsWhole) {
     ASSERT_TRUE(pty.wait_for("batch file: "));
     pty.type("test\r");
     ASSERT_TRUE(pty.wait_for("[y,n]: "));
+    ASSERT_TRUE(file_exists(drive / "ECHOTEMP.$$$"));
     kill(pty.pid, SIGTERM);
     EXPECT_EQ(pty.wait_exit(), 128 + SIGTERM);
     EXPECT_EQ(read_file(drive / "TEST.BAT"), "cls\r\necho\r\nver\r\n");
+    EXPECT_FALSE(file_exists(drive / "ECHOTEMP.$$$"));
 }
 
 // In a real terminal: raw keys, the bell and the lines as a user sees them.

@@ -1,8 +1,10 @@
 // replace.cpp -- replacing the whole text of an existing file: the new text
 // goes into a file made new beside the real host file and is then renamed
 // over it, with the old file's mode, owner and DOS attributes given to it
-// first.  A program that stops half-way leaves the old file as it was and
-// the new text under its temporary name.
+// first.  A program that stops half-way leaves the old file as it was; the
+// new file is marked unfinished, so that the layer deletes it when the
+// program ends before the replacement is made (only SIGKILL leaves it under
+// its temporary name).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,6 +141,7 @@ int begin_replace(const char* path, const char* temporary_name) {
         return handle;
     }
     *entry = fs::Replacement{handle, made.st_dev, made.st_ino, resolved.drive, real, temporary};
+    mark_unfinished(handle);
     return handle;
 }
 
