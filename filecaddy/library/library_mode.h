@@ -12,6 +12,12 @@
 
 namespace filecaddy {
 
+// Typed answers: a drive, directory or library name of up to 50 characters,
+// a slot count of up to 3 (1 to 256).
+constexpr int kTypedPathChars = 50;
+constexpr int kSlotChars = 3;
+constexpr int kMaxSlots = 256;
+
 // Make, open and close (the ., O and C keys), and the directory write of Add.
 void make_library();
 void open_library();
@@ -58,6 +64,8 @@ int typed_number(const char* text);
 // Whether DOS takes `path` as a directory to change to; the current
 // directory of its drive is left as it was.
 bool is_directory_path(const char* path);
+// Whether a directory search finds anything of that name (any attributes).
+bool path_exists(const char* path);
 
 // The library has been closed (or never got open): no library is open.
 void mark_library_closed();

@@ -13,11 +13,6 @@ namespace filecaddy {
 
 namespace {
 
-constexpr int kLibraryNameChars = 50;
-constexpr int kSlotChars = 3;
-constexpr int kMaxSlots = 256;
-constexpr uint16_t kAnyEntry = 0x3F;
-
 // Write protection met while opening a library is not a failure of the
 // command: the library is then opened for reading only.  Every other
 // critical error restarts the loop as usual.
@@ -34,14 +29,6 @@ struct WriteProtectionProbe {
     WriteProtectionProbe(const WriteProtectionProbe&) = delete;
     WriteProtectionProbe& operator=(const WriteProtectionProbe&) = delete;
 };
-
-bool exists(const char* path) {
-    dos::SearchRecord record;
-    dos::set_search_record(&record);
-    const bool found = dos::find_first(path, kAnyEntry) == 0;
-    dos::set_search_record(&directory.search_record);
-    return found;
-}
 
 void start_new_directory(int slots) {
     init_library_directory(library, slots);
@@ -79,8 +66,8 @@ void make_library() {
         return;
     }
     put_text("\n\nEnter DRIVE\\DIR\\Library NAME: ");
-    char answer[kLibraryNameChars + 1];
-    if (read_line(answer, kLibraryNameChars) == 0) return;
+    char answer[kTypedPathChars + 1];
+    if (read_line(answer, kTypedPathChars) == 0) return;
     if (std::strstr(answer, ".LBR") == nullptr) {
         show_alert("Library Name Must Have An '.LBR' Extension.");
         return;
@@ -95,7 +82,7 @@ void make_library() {
                           path);
         return;
     }
-    if (exists(path)) {
+    if (path_exists(path)) {
         put_format("\n\n%c%s Already Exists. Write OVER It (Y/N)? ", kBell, path);
         if (ask_yes_no() != 'Y') return;
     }
@@ -140,7 +127,7 @@ void open_library() {
     format_to(path, sizeof path, "%s%s%s", directory.current_dir,
               directory.current_dir[std::strlen(directory.current_dir) - 1] == '\\' ? "" : "\\",
               name);
-    if (!exists(path)) {
+    if (!path_exists(path)) {
         file_table.count = 0;
         show_alert_format("%s Does Not Exist. You Must Have Changed Diskettes!", name);
         return;

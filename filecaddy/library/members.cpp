@@ -22,8 +22,6 @@ namespace filecaddy {
 
 namespace {
 
-constexpr int kDirectoryChars = 50;
-
 enum class AddResult { kStored, kSkipped, kFailed };
 
 struct MembersState {
@@ -242,7 +240,7 @@ void add_members() {
     }
     put_text("\n\nAdd Files From What DRIVE\\DIR: ");
     char* source = members.source;
-    if (read_line(source, kDirectoryChars) == 0) return;
+    if (read_line(source, kTypedPathChars) == 0) return;
     // A drive alone is its root, as for Log.
     if (source[1] == ':' && source[2] == '\0') end_with_backslash(source, sizeof members.source);
     if (!source_exists(source)) {
@@ -332,8 +330,8 @@ void delete_member(int slot) {
 
 void extract_members() {
     put_text("\n\nExtract Member(s) To What DRIVE\\DIR: ");
-    char typed[kDirectoryChars + 1];
-    if (read_line(typed, kDirectoryChars) == 0) return;
+    char typed[kTypedPathChars + 1];
+    if (read_line(typed, kTypedPathChars) == 0) return;
     char* destination = members.destination;
     if (!typed_path(typed, destination) || !end_with_backslash(destination, kLibraryPathBytes)) {
         show_alert_format("Cannot Create %s.", typed);

@@ -20,11 +20,7 @@ namespace filecaddy {
 
 namespace {
 
-constexpr int kSlotChars = 3;
-constexpr int kMaxSlots = 256;
-constexpr int kDirectoryChars = 50;
 constexpr const char* kTemporaryName = "!@#.$$$";
-constexpr uint16_t kAnyEntry = 0x3F;
 
 constexpr size_t kPathBytes = kLibraryPathBytes + 13;
 
@@ -54,14 +50,6 @@ void abandon_temporary() {
     } else {
         dos::abandon(handle);
     }
-}
-
-bool exists(const char* path) {
-    dos::SearchRecord record;
-    dos::set_search_record(&record);
-    const bool found = dos::find_first(path, kAnyEntry) == 0;
-    dos::set_search_record(&directory.search_record);
-    return found;
 }
 
 const char* file_name_of(const char* path) {
@@ -129,8 +117,8 @@ bool open_new_library() {
 // ends there.
 bool choose_target() {
     put_text("\n\nReorganize And Create New Directory On Which\nDRIVE\\DIR: ");
-    char typed[kDirectoryChars + 1];
-    if (read_line(typed, kDirectoryChars) == 0) return false;
+    char typed[kTypedPathChars + 1];
+    if (read_line(typed, kTypedPathChars) == 0) return false;
     char* target = reorganize.target;
     if (!typed_path(typed, target) || !end_with_backslash(target, sizeof reorganize.target)) {
         show_alert_format("Cannot Create %s", typed);
@@ -145,7 +133,7 @@ bool choose_target() {
         show_alert_format("Cannot Create %s", reorganize.temporary);
         return false;
     }
-    if (!reorganize.in_place && exists(reorganize.final_path)) {
+    if (!reorganize.in_place && path_exists(reorganize.final_path)) {
         show_alert_format("%s Already Exists. Reorganization Abandoned.", reorganize.final_path);
         return false;
     }

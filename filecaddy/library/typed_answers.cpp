@@ -1,6 +1,6 @@
 // typed_answers.cpp -- what library mode makes of typed answers: paths below
-// the logged directory, slot numbers, and the test whether a path is a
-// directory.
+// the logged directory, slot numbers, and the tests whether a path is a
+// directory or names anything at all.
 #include <cstring>
 
 #include "filecaddy/core/console.h"
@@ -61,6 +61,15 @@ bool is_directory_path(const char* path) {
     if (dos::change_directory(path) < 0) return false;
     dos::change_directory(saved);
     return true;
+}
+
+bool path_exists(const char* path) {
+    constexpr uint16_t kAnyEntry = 0x3F;
+    dos::SearchRecord record;
+    dos::set_search_record(&record);
+    const bool found = dos::find_first(path, kAnyEntry) == 0;
+    dos::set_search_record(&directory.search_record);
+    return found;
 }
 
 }  // namespace filecaddy
