@@ -5,12 +5,14 @@
 
 #include <zlib.h>
 
+#include <bit>
 #include <cstring>
 
 namespace filecaddy::squeeze {
 namespace {
 
 constexpr uint16_t kMaxWeight = 65535;
+constexpr int kCountTables = 4;
 constexpr int kFirstInnerNode = kSymbolCount;
 
 // The input as a pass reads it, traced on the way: its length and the CRC-32
@@ -23,8 +25,12 @@ class TracingInput final : public ByteInput {
         int32_t got = inner_.read(buffer, count);
         if (got <= 0) return got;
         if (summing_) {
+            // Summed apart from the member, which the bytes could otherwise
+            // be taken to change.
+            uint32_t sum = 0;
             for (int32_t i = 0; i < got; ++i)
-                sum_ += buffer[i];
+                sum += buffer[i];
+            sum_ += sum;
         }
         trace_.bytes += static_cast<uint64_t>(got);
         trace_.crc = static_cast<uint32_t>(crc32(trace_.crc, buffer, static_cast<uInt>(got)));
@@ -145,42 +151,51 @@ bool write_header(const EncoderState& s, const char* name, BlockWriter& out) {
     return true;
 }
 
-// Four packed bytes into the output, the lowest first.
-bool put_four(BlockWriter& out, uint32_t bytes) {
-    if (out.length + 4 <= kBlockSize) {
-        for (int i = 0; i < 4; ++i)
-            out.buffer[out.length + i] = static_cast<uint8_t>(bytes >> (8 * i));
-        out.length += 4;
-        return true;
+// Eight bytes of `bits` at `out`, the lowest first.
+void store_bits(uint8_t* out, uint64_t bits) {
+    if constexpr (std::endian::native == std::endian::big) {
+        for (int i = 0; i < 8; ++i)
+            out[i] = static_cast<uint8_t>(bits >> (8 * i));
+    } else {
+        std::memcpy(out, &bits, 8);
     }
-    for (int i = 0; i < 4; ++i) {
-        if (!out.put(static_cast<uint8_t>(bytes >> (8 * i)))) return false;
-    }
-    return true;
 }
 
 // The coding pass: the codes of the repeat-coded input, end symbol included,
 // packed from the lowest bit of each byte up; the last byte is padded with
 // zero bits.  False when a write failed.
+//
+// Fewer than 8 bits wait in `pending` between symbols.  While the block has
+// room for eight more bytes, each code joins them and all eight are stored
+// at once, the whole bytes among them kept; near the end of the block the
+// whole bytes go one at a time, so that every block written is full.
 bool pack_codes(const EncoderState& s, BlockReader& input, BlockWriter& out) {
     uint64_t pending = 0;
     int pending_bits = 0;
+    uint8_t* next = out.buffer + out.length;
+    uint8_t* const room_limit = out.buffer + kBlockSize - 8;
     bool written = true;
     repeat_code(
         input, [&](int symbol) __attribute__((always_inline)) {
             pending |= uint64_t{s.code[symbol]} << pending_bits;
             pending_bits += s.code_length[symbol];
-            if (pending_bits >= 32) {
-                written = put_four(out, static_cast<uint32_t>(pending));
-                pending >>= 32;
-                pending_bits -= 32;
+            if (next <= room_limit) [[likely]] {
+                store_bits(next, pending);
+                next += pending_bits >> 3;
+                pending >>= pending_bits & ~7;
+                pending_bits &= 7;
+                return true;
             }
+            out.length = static_cast<uint32_t>(next - out.buffer);
+            for (; written && pending_bits >= 8; pending_bits -= 8) {
+                written = out.put(static_cast<uint8_t>(pending));
+                pending >>= 8;
+            }
+            next = out.buffer + out.length;
             return written;
         });
-    for (; written && pending_bits > 0; pending_bits -= 8) {
-        written = out.put(static_cast<uint8_t>(pending));
-        pending >>= 8;
-    }
+    out.length = static_cast<uint32_t>(next - out.buffer);
+    if (written && pending_bits > 0) written = out.put(static_cast<uint8_t>(pending));
     return written;
 }
 
@@ -193,15 +208,21 @@ bool count_symbols(EncoderState& s, ByteInput& input, uint8_t* block) {
     BlockReader reader;
     reader.start(tracing, block);
     // Counted in full and cut to 65535 afterwards, which is the same as
-    // stopping each count there.
-    uint32_t counts[kSymbolCount] = {};
+    // stopping each count there.  Symbols in turn go to four tables, so that
+    // a symbol that comes again soon does not wait for its own count; rows
+    // of 512 make a table's place a shift.
+    uint32_t counts[kCountTables][512] = {};
+    unsigned turn = 0;
     repeat_code(
-        reader, [&counts](int symbol) __attribute__((always_inline)) {
-            ++counts[symbol];
+        reader, [&](int symbol) __attribute__((always_inline)) {
+            ++counts[turn++ % kCountTables][symbol];
             return true;
         });
     for (int i = 0; i < kSymbolCount; ++i) {
-        s.node[i].weight = static_cast<uint16_t>(counts[i] < kMaxWeight ? counts[i] : kMaxWeight);
+        uint32_t count = 0;
+        for (const uint32_t* table : counts)
+            count += table[i];
+        s.node[i].weight = static_cast<uint16_t>(count < kMaxWeight ? count : kMaxWeight);
     }
     s.checksum = tracing.sum();
     s.counted = tracing.trace();

@@ -37,36 +37,40 @@ void repeat_code(BlockReader& input, Emit&& emit) {
         }
         return *p++;
     };
-    int last = next();
-    if (last < 0) {
-        emit(kEndSymbol);
-        return;
-    }
-    if (!emit(last)) return;
+    // The byte that a run would repeat: the last one sent, or -1 when the
+    // next byte starts afresh (at the start and after a marker).
+    int last = -1;
     while (true) {
-        // `last` has just been sent.
-        if (last == kRepeatMarker) {
-            if (!emit(0)) return;
-            last = next();
-            if (last < 0) {
-                emit(kEndSymbol);
-                return;
-            }
+        // Most bytes differ from the one before and stand for themselves.
+        while (p != end && *p != last && *p != kRepeatMarker) {
+            last = *p++;
             if (!emit(last)) return;
-            continue;
         }
-        int count = 1;
-        int byte;
-        while ((byte = next()) == last && count < 255)
-            ++count;
-        if (count == 2) {
-            if (!emit(last)) return;
-        } else if (count >= 3) {
-            if (!emit(kRepeatMarker) || !emit(count)) return;
-        }
+        int byte = next();
         if (byte < 0) {
             emit(kEndSymbol);
             return;
+        }
+        if (byte == last) {
+            int count = 2;
+            while ((byte = next()) == last && count < 255)
+                ++count;
+            if (count == 2) {
+                if (!emit(last)) return;
+            } else if (!emit(kRepeatMarker) || !emit(count)) {
+                return;
+            }
+            if (byte < 0) {
+                emit(kEndSymbol);
+                return;
+            }
+        }
+        // `byte` starts afresh: it differs from the one before, or it is the
+        // 256th of a run.
+        if (byte == kRepeatMarker) {
+            if (!emit(kRepeatMarker) || !emit(0)) return;
+            last = -1;
+            continue;
         }
         if (!emit(byte)) return;
         last = byte;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "filecaddy/squeeze/codec_test_support.h"
@@ -57,8 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"DriveLetterDropped", "A", "B:A.TXT", kAtxt}),
     [](const auto& info) { return std::string(info.param.label); });
 
-std::vector<int> symbols_of(const std::string& plain) {
+std::vector<int> symbols_of(const std::string& plain, size_t longest_read = kBlockSize) {
     MemoryInput input(plain);
+    input.longest_read = longest_read;
     BlockReader reader;
     reader.start(input, testing::test_buffers().input);
     std::vector<int> symbols;
@@ -104,6 +106,111 @@ INSTANTIATE_TEST_SUITE_P(
         RepeatCase{"MarkerEndsARun", "AAA" + k90, {0x41, 0x90, 3, 0x90, 0, E}},
         RepeatCase{"RunOfZeros", std::string(5, '\0'), {0, 0x90, 5, E}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The repeat coder as a machine of four states (start, char sent, send count,
+// send new) that gives one symbol a step, reading the input a byte at a
+// time: the readable form that the coder working through blocks must match.
+std::vector<int> state_machine_symbols(const std::string& plain) {
+    enum class State { kStart, kCharSent, kSendCount, kSendNew } state = State::kStart;
+    size_t at = 0;
+    auto read = [&]() { return at < plain.size() ? static_cast<uint8_t>(plain[at++]) : -1; };
+    int last = 0;
+    int fresh = 0;
+    int count = 0;
+    std::vector<int> symbols;
+    while (true) {
+        int symbol = -1;
+        switch (state) {
+            case State::kStart:
+                state = State::kCharSent;
+                last = read();
+                symbol = last;
+                break;
+            case State::kCharSent:
+                if (last == kRepeatMarker) {
+                    state = State::kStart;
+                    symbol = 0;
+                    break;
+                }
+                if (last < 0) break;
+                count = 1;
+                while ((fresh = read()) == last && count < 255)
+                    ++count;
+                if (count == 1) {
+                    last = fresh;
+                    symbol = last;
+                } else if (count == 2) {
+                    state = State::kSendNew;
+                    symbol = last;
+                } else {
+                    state = State::kSendCount;
+                    symbol = kRepeatMarker;
+                }
+                break;
+            case State::kSendCount:
+                state = State::kSendNew;
+                symbol = count;
+                break;
+            case State::kSendNew:
+                state = State::kCharSent;
+                last = fresh;
+                symbol = last;
+                break;
+        }
+        if (symbol < 0) break;
+        symbols.push_back(symbol);
+    }
+    symbols.push_back(E);
+    return symbols;
+}
+
+// Runs of every kind (twice, up to past 255, of the marker) placed at random,
+// so that many of them cross the edge of a read.
+std::string runs_across_reads(uint32_t seed) {
+    std::mt19937 random(seed);
+    const char alphabet[] = {'a', 'b', '\x90', '\0'};
+    std::string s;
+    while (s.size() < 3 * kBlockSize) {
+        char byte = alphabet[random() % 4];
+        size_t run = random() % 4 == 0 ? 1 + random() % 300 : 1 + random() % 3;
+        s.append(run, byte);
+    }
+    return s;
+}
+
+TEST(RepeatCoding, MatchesTheStateMachineWhateverTheReads) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        std::string plain = runs_across_reads(seed);
+        std::vector<int> expected = state_machine_symbols(plain);
+        for (size_t longest_read : {size_t{1}, size_t{7}, size_t{4999}, size_t{kBlockSize}}) {
+            EXPECT_EQ(symbols_of(plain, longest_read), expected)
+                << "seed " << seed << ", reads of " << longest_read;
+        }
+    }
+}
+
+// The data of a squeezed file is the codes of the state machine's symbols,
+// packed one bit at a time from the lowest bit of each byte, then zero bits.
+TEST(Packing, GivesTheCodesBitByBit) {
+    for (const std::string& plain :
+         {testing::text_like(25000), testing::random_bytes(30000), runs_across_reads(4)}) {
+        testing::Squeezed s = squeeze_bytes(plain, "P.BIN");
+        ASSERT_EQ(s.result, SqueezeResult::kDone);
+        const EncoderState& state = testing::test_encoder();
+        std::string data;
+        int bits = 0;
+        for (int symbol : state_machine_symbols(plain)) {
+            for (int i = 0; i < state.code_length[symbol]; ++i, ++bits) {
+                if (bits % 8 == 0) data.push_back('\0');
+                if (state.code[symbol] >> i & 1) data.back() |= static_cast<char>(1 << bits % 8);
+            }
+        }
+        int nodes = static_cast<uint8_t>(s.bytes[10]) | static_cast<uint8_t>(s.bytes[11]) << 8;
+        size_t header = 4 + sizeof "P.BIN" + 2 + 4 * static_cast<size_t>(nodes);
+        ASSERT_GE(s.bytes.size(), header);
+        EXPECT_TRUE(s.bytes.substr(header) == data) << plain.size() << " plain bytes";
+    }
+}
 
 std::vector<int> fibonacci(int from, int to) {
     std::vector<int> f = {0, 1};
