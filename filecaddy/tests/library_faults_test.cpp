@@ -137,6 +137,28 @@ TEST_F(LibraryFaults, AWriteProtectedLibraryOpensForReadingOnly) {
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
+// A library file the user may not change (another user's, not writable):
+// run as an unprivileged user, it opens for reading only too.
+TEST_F(LibraryFaults, AnotherUsersLibraryOpensForReadingOnly) {
+    if (geteuid() != 0 || !file_exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root";
+    write_library(c_ / "A.LBR", 1, {{0x00, "A.TXT", "alpha"}});
+    chmod(c_.path().c_str(), 0755);
+    chmod((c_ / "A.LBR").c_str(), 0644);
+    const std::string original = read_file(c_ / "A.LBR");
+    RunOptions options;
+    options.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                         test_support::program_path("filecaddy"), "C:\\"};
+    options.environment = {{"DOSDRIVE_C", c_.path()}, {"TZ", "UTC"}};
+    options.working_directory = "/";
+    const RunResult result = test_support::run_piped("/usr/bin/setpriv", "=ODXX", options);
+    const std::string shown = screen_of(result);
+    EXPECT_EQ(result.exit_code, 1) << shown;
+    EXPECT_NE(shown.find("Opened For Reading Only."), std::string::npos) << shown;
+    EXPECT_NE(shown.find(alert("C:\\A.LBR Is Read-Only. It Cannot Be Changed.")),
+              std::string::npos);
+    EXPECT_TRUE(read_file(c_ / "A.LBR") == original);
+}
+
 // A drive's host directory renamed away and back: the diskette door.
 struct Door {
     TempDir parent;
