@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -425,5 +426,34 @@ TEST_P(Unwritable, SaidBeforeTheFirstQuestionAndNothingChanges) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Unwritable, testing::ValuesIn(kUnwritableCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Arguments: --help and --version answer on standard output without the
+// start-up screen; anything else is refused with the usage line.
+TEST(BlankerArguments, HelpVersionAndRefusals) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int exit_code;
+        const char* output;  // what standard output starts with
+        const char* errors;
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, "BLANKER 1.02\n", ""},
+        {{"--help"}, 0, "usage: blanker [--help | --version]\n", ""},
+        {{"--bogus"}, 2, "", "blanker: unknown argument --bogus\nusage: blanker"},
+        {{"FILE.BAT"}, 2, "", "blanker: unknown argument FILE.BAT\n"},
+    };
+    for (const Case& c : cases) {
+        test_support::RunOptions options;
+        options.arguments = c.arguments;
+        RunResult result =
+            test_support::run_piped(test_support::program_path("blanker"), "", options);
+        EXPECT_EQ(result.exit_code, c.exit_code) << c.arguments[0];
+        EXPECT_EQ(result.output.substr(0, std::strlen(c.output)), c.output) << c.arguments[0];
+        EXPECT_EQ(result.errors.substr(0, std::strlen(c.errors)), c.errors) << c.arguments[0];
+        if (c.exit_code != 0) {
+            EXPECT_EQ(result.output, "");
+        }
+    }
+}
 
 }  // namespace

@@ -91,6 +91,9 @@ inline bool ends_program(int signal_number) {
 
 // Raw mode when standard input is a terminal; signal handlers that restore it.
 void init_console();
+// For a command-line front: the signal handlers of init_console, the
+// terminal left in its own mode.
+void init_command_line_console();
 // Gives the terminal back its modes (idempotent; safe from a signal handler).
 void restore_console();
 // Writes bytes to the console (standard output): translated to glyphs on a

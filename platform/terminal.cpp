@@ -160,6 +160,16 @@ void set_stop_hook(void (*hook)()) {
     stop_hook = hook;
 }
 
+void init_command_line_console() {
+    // The front reads no keys: standard input is data, never the keyboard.
+    terminal.input_terminal = false;
+    terminal.output_terminal = isatty(STDOUT_FILENO) == 1;
+    terminal.utf8 = locale_is_utf8();
+    install_handlers();
+    static bool exit_handler_installed = false;
+    if (!exit_handler_installed) exit_handler_installed = std::atexit(restore_console) == 0;
+}
+
 void restore_console() {
     console::flush_output();
     restore_modes();

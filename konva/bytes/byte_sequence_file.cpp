@@ -50,8 +50,14 @@ SequenceFileStatus read_sequence_file(const char* name, SequenceRecord& record) 
     record.clear();
     const int handle = dos::open(name, dos::kReadOnlyAccess);
     if (handle < 0) return SequenceFileStatus::kCannotRead;
-    const SequenceFileStatus status = read_open_file(handle, record);
+    const SequenceFileStatus status = read_sequence_handle(handle, record);
     dos::close(handle);
+    return status;
+}
+
+SequenceFileStatus read_sequence_handle(int handle, SequenceRecord& record) {
+    record.clear();
+    const SequenceFileStatus status = read_open_file(handle, record);
     if (status != SequenceFileStatus::kOk) record.clear();
     return status;
 }

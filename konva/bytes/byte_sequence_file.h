@@ -38,6 +38,8 @@ const char* sequence_file_message(SequenceFileStatus status);
 // Reads the byte-sequence file `name` into `record`.  On a refusal the
 // record is left empty.  The file is closed on every way out.
 SequenceFileStatus read_sequence_file(const char* name, SequenceRecord& record);
+// The same from a file already open on `handle`, which stays open.
+SequenceFileStatus read_sequence_handle(int handle, SequenceRecord& record);
 
 // Writes the sequence of `record` as the byte-sequence file `name`
 // (N + 1 bytes).  It never takes the place of the source being processed,

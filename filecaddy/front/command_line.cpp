@@ -1,0 +1,248 @@
+// command_line.cpp -- FILECADDY's command-line front: the arguments, the
+// messages on standard error and the progress shown while the work is long.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "filecaddy/front/front.h"
+#include "platform/host.h"
+
+namespace filecaddy::front {
+namespace {
+
+constexpr const char kVersion[] = "FILECADDY 1.8\n";
+
+constexpr const char kUsage[] =
+    "usage: filecaddy [DRIVE:\\DIRECTORY [PATTERN]]\n"
+    "       filecaddy --squeeze FILE... [-o DIR] [--force]\n"
+    "       filecaddy --unsqueeze FILE... [-o DIR] [--force]\n"
+    "       filecaddy --lbr list|extract|add|delete|undelete|reorganize LIBRARY [MEMBER...]\n"
+    "                 [-o DIR] [--force]\n"
+    "       filecaddy --help | --version\n";
+
+constexpr const char kHelp[] =
+    "\n"
+    "With no options FILECADDY is the interactive directory and file manager,\n"
+    "started in the DOS directory of argument 1 with the name pattern of\n"
+    "argument 2 (default *.*).  With an option it works on host files and\n"
+    "host names, with no list and no questions:\n"
+    "\n"
+    "  --squeeze FILE...     squeeze each file (REPORT.TXT gives REPORT.TQT)\n"
+    "  --unsqueeze FILE...   unsqueeze each file under the name it holds\n"
+    "  --lbr ACTION LIBRARY [MEMBER...]\n"
+    "      list                  the members, their sizes and CRCs\n"
+    "      extract [MEMBER...]   the members named (wildcards * and ?), or all\n"
+    "      add FILE...           the files as members (the library is made\n"
+    "                            when it does not exist)\n"
+    "      delete MEMBER...      marks the members deleted\n"
+    "      undelete MEMBER...    brings deleted members back\n"
+    "      reorganize            drops deleted members and their room\n"
+    "  -o DIR                the directory of the outputs (default: the\n"
+    "                        directory of each input)\n"
+    "  --force               outputs may replace existing files\n"
+    "\n"
+    "A name stored in a squeezed file or a library never places a file outside\n"
+    "the output directory.  Exit status: 0 done, 1 one file or more refused or\n"
+    "failed (the others are done), 2 usage.\n";
+
+struct FrontState {
+    int error_handle = -1;
+    char message[1024];
+};
+FrontState state;
+
+void write_text(int handle, const char* text) {
+    dos::write(handle, text, static_cast<uint32_t>(std::strlen(text)));
+}
+
+int usage_error(const char* format, const char* detail) {
+    say("filecaddy: ");
+    say(format, detail);
+    say("\n%s", kUsage);
+    return kExitUsage;
+}
+
+dos::CriticalAction fail_critical(const dos::CriticalError&) {
+    return dos::CriticalAction::kFail;
+}
+
+enum class Work { kNone, kSqueeze, kUnsqueeze, kLibrary };
+
+// Hundredths of a second since midnight.
+uint32_t clock_hundredths() {
+    dos::Time now = dos::get_time();
+    return ((now.hour * 60u + now.minute) * 60u + now.second) * 100u + now.hundredths;
+}
+
+struct ProgressState {
+    bool terminal = false;
+    bool shown = false;
+    const char* verb = "";
+    uint32_t started = 0;
+    uint32_t last_shown = 0;
+    uint64_t total = 0;
+    uint64_t done = 0;
+};
+ProgressState shown_progress;
+
+constexpr uint32_t kQuietHundredths = 100;
+constexpr uint32_t kRefreshHundredths = 20;
+
+uint32_t elapsed_since(uint32_t start) {
+    constexpr uint32_t kDay = 24u * 60 * 60 * 100;
+    uint32_t now = clock_hundredths();
+    return now >= start ? now - start : now + kDay - start;
+}
+
+}  // namespace
+
+Progress progress;
+
+void Progress::start(const char* verb, uint64_t total_bytes) {
+    shown_progress.terminal = dos::host_is_terminal(state.error_handle);
+    shown_progress.shown = false;
+    shown_progress.verb = verb;
+    shown_progress.started = clock_hundredths();
+    shown_progress.total = total_bytes;
+    shown_progress.done = 0;
+}
+
+void Progress::advance(uint64_t bytes) {
+    ProgressState& p = shown_progress;
+    p.done += bytes;
+    if (!p.terminal || elapsed_since(p.started) < kQuietHundredths) return;
+    if (p.shown && elapsed_since(p.last_shown) < kRefreshHundredths) return;
+    uint64_t percent = p.total == 0 ? 100 : std::min<uint64_t>(100, p.done * 100 / p.total);
+    say("\rfilecaddy: %s %3u%%", p.verb, static_cast<unsigned>(percent));
+    p.shown = true;
+    p.last_shown = clock_hundredths();
+}
+
+void Progress::finish() {
+    if (shown_progress.shown) say("\r\033[K");
+    shown_progress.shown = false;
+}
+
+void say(const char* format, ...) {
+    va_list list;
+    va_start(list, format);
+    int length = std::vsnprintf(state.message, sizeof state.message, format, list);
+    va_end(list);
+    if (length < 0 || state.error_handle < 0) return;
+    size_t size = std::min<size_t>(static_cast<size_t>(length), sizeof state.message - 1);
+    dos::write(state.error_handle, state.message, static_cast<uint32_t>(size));
+}
+
+void output_path(const Options& options, const char* source, const char* name, char* out,
+                 size_t out_bytes) {
+    if (options.output_dir != nullptr) {
+        std::snprintf(out, out_bytes, "%s/%s", options.output_dir, name);
+        return;
+    }
+    const char* slash = source != nullptr ? std::strrchr(source, '/') : nullptr;
+    if (slash == nullptr) {
+        std::snprintf(out, out_bytes, "%s", name);
+        return;
+    }
+    std::snprintf(out, out_bytes, "%.*s/%s", static_cast<int>(slash - source), source, name);
+}
+
+bool wants_command_line(int argument_count, char** arguments) {
+    for (int i = 1; i < argument_count; ++i) {
+        if (std::strncmp(arguments[i], "--", 2) == 0) return true;
+    }
+    return false;
+}
+
+int run_command_line(int argument_count, char** arguments) {
+    dos::startup_command_line();
+    dos::set_critical_handler(fail_critical);
+    state.error_handle = dos::host_standard(2);
+
+    Options options;
+    Work work = Work::kNone;
+    const char* action = nullptr;
+    bool help = false;
+    bool version = false;
+    bool options_end = false;
+    // The words that are not options are gathered at the front of the
+    // arguments: a word is never written ahead of the one being read.
+    char** words = arguments + 1;
+    int word_count = 0;
+    auto choose = [&](Work chosen, const char* option) {
+        if (work != Work::kNone) return usage_error("%s: one kind of work at a time", option);
+        work = chosen;
+        return 0;
+    };
+    for (int i = 1; i < argument_count; ++i) {
+        const char* argument = arguments[i];
+        std::string_view word = argument;
+        if (options_end || word == "-" || word.empty() || word[0] != '-') {
+            words[word_count++] = arguments[i];
+            continue;
+        }
+        if (word == "--") {
+            options_end = true;
+        } else if (word == "--help") {
+            help = true;
+        } else if (word == "--version") {
+            version = true;
+        } else if (word == "--force") {
+            options.force = true;
+        } else if (word == "--squeeze") {
+            if (int status = choose(Work::kSqueeze, argument); status != 0) return status;
+        } else if (word == "--unsqueeze") {
+            if (int status = choose(Work::kUnsqueeze, argument); status != 0) return status;
+        } else if (word == "--lbr" || word.starts_with("--lbr=")) {
+            if (int status = choose(Work::kLibrary, "--lbr"); status != 0) return status;
+            if (word.size() > 5) {
+                action = argument + 6;
+            } else if (i + 1 < argument_count) {
+                action = arguments[++i];
+            } else {
+                return usage_error("%s", "--lbr needs an action");
+            }
+        } else if (word == "-o" || word == "--output" || word.starts_with("--output=")) {
+            if (options.output_dir != nullptr) return usage_error("%s", "-o given twice");
+            if (word.size() > 9) {
+                options.output_dir = argument + 9;
+            } else if (i + 1 < argument_count) {
+                options.output_dir = arguments[++i];
+            } else {
+                return usage_error("%s needs a directory", argument);
+            }
+        } else {
+            return usage_error("unknown option %s", argument);
+        }
+    }
+    if (help || version) {
+        int out = dos::host_standard(1);
+        if (help) write_text(out, kUsage);
+        write_text(out, help ? kHelp : kVersion);
+        dos::close(out);
+        return kExitDone;
+    }
+    if (work == Work::kNone)
+        return usage_error("%s", "options without --squeeze, --unsqueeze or --lbr");
+    if (options.output_dir != nullptr &&
+        dos::host_kind(options.output_dir) != dos::HostKind::kDirectory) {
+        say("filecaddy: %s: not a directory\n", options.output_dir);
+        return kExitUsage;
+    }
+    switch (work) {
+        case Work::kSqueeze:
+        case Work::kUnsqueeze:
+            if (word_count == 0) return usage_error("%s", "no files given");
+            return work == Work::kSqueeze ? squeeze_files(options, words, word_count)
+                                          : unsqueeze_files(options, words, word_count);
+        case Work::kLibrary:
+            if (word_count == 0) return usage_error("%s", "no library given");
+            return library_action(options, action, words[0], words + 1, word_count - 1);
+        case Work::kNone:
+            break;
+    }
+    return kExitUsage;
+}
+
+}  // namespace filecaddy::front

@@ -1,0 +1,55 @@
+// front.h -- FILECADDY run from a shell: squeezing, unsqueezing and library
+// work on host files, with no list and no questions.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dos.h"
+
+namespace filecaddy::front {
+
+enum ExitStatus : int {
+    kExitDone = 0,
+    kExitFailed = 1,  // one file or more refused or failed; the others done
+    kExitUsage = 2,
+};
+
+// Whether the arguments ask for the front: one of them starts with "--",
+// which no DOS path of the interactive program's two arguments does.
+bool wants_command_line(int argument_count, char** arguments);
+
+// Runs the front on the program's arguments and returns the exit status.
+int run_command_line(int argument_count, char** arguments);
+
+// ---- shared by the parts of the front
+
+struct Options {
+    const char* output_dir = nullptr;  // -o; nullptr: each file's own directory
+    bool force = false;                // outputs may replace existing files
+};
+
+// A message on standard error, formatted as printf does.
+void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Where `name` goes: `options.output_dir`, or the directory of `source`.
+void output_path(const Options& options, const char* source, const char* name, char* out,
+                 size_t out_bytes);
+
+// Shows how far the work has come on standard error, when that is a
+// terminal and the work has taken more than a second; nothing otherwise.
+struct Progress {
+    void start(const char* verb, uint64_t total_bytes);
+    void advance(uint64_t bytes);
+    void finish();
+};
+extern Progress progress;
+
+// The squeeze and unsqueeze of a list of files: the exit status.
+int squeeze_files(const Options& options, char** files, int count);
+int unsqueeze_files(const Options& options, char** files, int count);
+
+// One library action on `library` with the member names: the exit status.
+int library_action(const Options& options, const char* action, const char* library, char** members,
+                   int count);
+
+}  // namespace filecaddy::front

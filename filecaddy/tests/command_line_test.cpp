@@ -1,0 +1,290 @@
+// command_line_test.cpp -- FILECADDY run from a shell: squeezing and
+// unsqueezing host files named as arguments, compared byte for byte with
+// what the Q command makes of the same files; outputs never replaced
+// without --force, stored names kept inside the output directory, faults
+// that leave nothing half-written, and the usage errors.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "filecaddy/squeeze/codec_test_support.h"
+#include "filecaddy/tests/core_support.h"
+
+namespace filecaddy_test {
+namespace {
+
+namespace sq = filecaddy::squeeze;
+using test_support::file_exists;
+using test_support::read_file;
+using test_support::write_file;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const std::string kEra = "/work/shared/fixtures/era/";
+
+RunResult filecaddy_with(std::vector<std::string> arguments,
+                         std::map<std::string, std::string> environment = {}) {
+    RunOptions options;
+    options.arguments = std::move(arguments);
+    options.environment = std::move(environment);
+    return test_support::run_piped(test_support::program_path("filecaddy"), "", options);
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What the interactive Q command writes for the one file `name` holding
+// `bytes`: the operation key (S or U) and the output file's name.
+std::string interactive_q(char operation, const std::string& name, const std::string& bytes,
+                          const std::string& output_name) {
+    TempDir c, b;
+    write_file(c / name, bytes);
+    run_to_exit(std::string("Q") + operation + "B:\r",
+                {{"DOSDRIVE_C", c.path()}, {"DOSDRIVE_B", b.path()}});
+    return read_file(b / output_name);
+}
+
+TEST(CommandLineSqueeze, WritesWhatTheQCommandWrites) {
+    struct Case {
+        const char* host_name;
+        const char* listed_name;  // the DOS name the list shows
+        const char* squeezed;     // the front's output
+        const char* interactive;  // Q's output
+    };
+    const Case cases[] = {
+        {"REPORT.TXT", "REPORT.TXT", "REPORT.TQT", "REPORT.TQT"},
+        {"notes.txt", "NOTES.TXT", "notes.tqt", "NOTES.TQT"},
+        {"README", "README", "README.QQQ", "README.QQQ"},
+        {"a.b", "A.B", "a.bq", "A.BQ"},
+        {"my long report.text", "MYLONG~1.TEX", "my long report.tqxt", "MYLONG~1.TQX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host_name);
+        const std::string plain = sq::testing::text_like(30000, 7) + c.host_name;
+        TempDir dir;
+        write_file(dir / c.host_name, plain);
+        RunResult result = filecaddy_with({"--squeeze", dir / c.host_name});
+        EXPECT_EQ(result.exit_code, 0) << result.errors;
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(result.output, "");
+        const std::string squeezed = read_file(dir / c.squeezed);
+        EXPECT_TRUE(squeezed == interactive_q('S', c.host_name, plain, c.interactive));
+        EXPECT_THAT(names_in(dir.path()), ::testing::UnorderedElementsAre(c.host_name, c.squeezed));
+        // The front's own unsqueeze gives the file back under its DOS name.
+        TempDir out;
+        result = filecaddy_with({"--unsqueeze", dir / c.squeezed, "-o", out.path()});
+        EXPECT_EQ(result.exit_code, 0) << result.errors;
+        EXPECT_TRUE(read_file(out / c.listed_name) == plain);
+    }
+}
+
+TEST(CommandLineSqueeze, AnAlreadySqueezedNameIsRefusedAndTheWalkGoesOn) {
+    TempDir dir, out;
+    write_file(dir / "a.tqt", "x");
+    write_file(dir / "b.txt", "hello hello hello");
+    RunResult result = filecaddy_with({"--squeeze", dir / "a.tqt", dir / "missing.txt", dir.path(),
+                                       dir / "b.txt", "-o", out.path()});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(result.errors, HasSubstr("a.tqt: already squeezed"));
+    EXPECT_THAT(result.errors, HasSubstr("missing.txt: no such file"));
+    EXPECT_THAT(result.errors, HasSubstr(": is a directory"));
+    EXPECT_EQ(names_in(out.path()), std::vector<std::string>{"b.tqt"});
+}
+
+TEST(CommandLineUnsqueeze, EraFilesComeOutAsTheUCommandWritesThem) {
+    struct Case {
+        const char* file;
+        const char* output;
+        bool checksum_good;
+    };
+    const Case cases[] = {
+        {"CHAIN.DQC", "CHAIN.DOC", true},        {"KMD.HQP", "KMD.HLP", true},
+        {"B3CMP1.IQS", "B3CM_1.INS", true},      {"DPINST.MQC", "DPINST.MAC", true},
+        {"SENDOUT8.AQM", "SENDOUT8.ASM", false}, {"Z-NEWS.4Q3", "Z-NEWS.403", true},
+    };
+    if (!file_exists(kEra + "CHAIN.DQC")) GTEST_SKIP() << "no era fixtures";
+    TempDir out;
+    std::vector<std::string> arguments = {"--unsqueeze"};
+    for (const Case& c : cases)
+        arguments.push_back(kEra + c.file);
+    arguments.insert(arguments.end(), {"-o", out.path()});
+    RunResult result = filecaddy_with(arguments);
+    EXPECT_EQ(result.exit_code, 1) << "the damaged file fails the run";
+    EXPECT_EQ(result.errors, "filecaddy: " + kEra + "SENDOUT8.AQM: checksum error: " + out.path() +
+                                 "/SENDOUT8.ASM may be damaged\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string front = read_file(out / c.output);
+        ASSERT_FALSE(front.empty());
+        EXPECT_TRUE(front == interactive_q('U', c.file, read_file(kEra + c.file), c.output));
+    }
+}
+
+TEST(CommandLineUnsqueeze, StoredNamesNeverLeaveTheOutputDirectory) {
+    const std::string plain = "the plain text\r\n";
+    struct Case {
+        const char* stored;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"../../ESCAPE.TXT", "ESCAPE.TXT"},
+        {"/etc/PASSWD", "PASSWD"},
+        {"C:\\DOS\\..\\AUTOEXEC.BAT", "AUTOEXEC.BAT"},
+        {"a b?.txt", "A_B_.TXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TempDir root;
+        mkdir((root / "in").c_str(), 0755);
+        mkdir((root / "out").c_str(), 0755);
+        write_file(root / "in/F.TQT", sq::testing::squeeze_bytes(plain, c.stored).bytes);
+        RunResult result = filecaddy_with({"--unsqueeze", root / "in/F.TQT", "-o", root / "out"});
+        EXPECT_EQ(result.exit_code, 0) << result.errors;
+        EXPECT_EQ(names_in(root / "out"), std::vector<std::string>{c.output});
+        EXPECT_EQ(names_in(root.path()), (std::vector<std::string>{"in", "out"}));
+    }
+    TempDir dir;
+    write_file(dir / "DOTS.TQT", sq::testing::squeeze_bytes(plain, "../..").bytes);
+    write_file(dir / "PLAIN.TXT", plain);
+    RunResult result = filecaddy_with({"--unsqueeze", dir / "DOTS.TQT", dir / "PLAIN.TXT"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(result.errors, HasSubstr("DOTS.TQT: holds no usable file name"));
+    EXPECT_THAT(result.errors, HasSubstr("PLAIN.TXT: not a squeezed file"));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"DOTS.TQT", "PLAIN.TXT"}));
+}
+
+TEST(CommandLineUnsqueeze, AnExistingOutputIsReplacedOnlyWithForce) {
+    TempDir dir, out;
+    const std::string plain = sq::testing::text_like(5000, 3);
+    write_file(dir / "R.TQT", sq::testing::squeeze_bytes(plain, "R.TXT").bytes);
+    write_file(out / "old", "old bytes");
+    symlink((out / "old").c_str(), (out / "R.TXT").c_str());
+    RunResult result = filecaddy_with({"--unsqueeze", dir / "R.TQT", "-o", out.path()});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(result.errors, HasSubstr("R.TXT: exists (--force replaces it)"));
+    EXPECT_EQ(read_file(out / "old"), "old bytes");
+    result = filecaddy_with({"--unsqueeze", dir / "R.TQT", "-o", out.path(), "--force"});
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_TRUE(read_file(out / "R.TXT") == plain);
+    EXPECT_EQ(read_file(out / "old"), "old bytes") << "the link is replaced, not its file";
+    EXPECT_EQ(names_in(out.path()), (std::vector<std::string>{"R.TXT", "old"}));
+    // The file itself is never its own output, --force or not.
+    write_file(dir / "R.TXT", plain);
+    result = filecaddy_with({"--squeeze", dir / "R.TXT", "--force"});
+    ASSERT_EQ(result.exit_code, 0);
+    write_file(dir / "SELF.TQT", sq::testing::squeeze_bytes(plain, "SELF.TQT").bytes);
+    result = filecaddy_with({"--unsqueeze", dir / "SELF.TQT", "--force"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(result.errors, HasSubstr("the output would be the file itself"));
+}
+
+TEST(CommandLineFaults, AFailedReadOrWriteLeavesNoOutput) {
+    const std::string plain = sq::testing::text_like(3 << 20, 11);
+    TempDir dir;
+    write_file(dir / "BIG.TXT", plain);
+    write_file(dir / "BIG.TQT", sq::testing::squeeze_bytes(plain, "BIG.TXT").bytes);
+    struct Case {
+        const char* work;
+        const char* fault;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--squeeze", "write:1:enospc", "the output cannot be written"},
+        {"--squeeze", "write:1:eio", "the output cannot be written"},
+        {"--squeeze", "read:3:eio", "cannot be read"},
+        {"--unsqueeze", "write:2:efbig", "the output cannot be written"},
+        {"--unsqueeze", "read:2:eio", "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.work) + " " + c.fault);
+        TempDir out;
+        RunResult result = filecaddy_with(
+            {c.work, dir / (c.work[2] == 's' ? "BIG.TXT" : "BIG.TQT"), "-o", out.path()},
+            {{"DOSFAULT", c.fault}});
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_THAT(result.errors, HasSubstr(c.message));
+        EXPECT_THAT(result.errors, HasSubstr("nothing written"));
+        EXPECT_EQ(names_in(out.path()), std::vector<std::string>{});
+    }
+}
+
+// In a terminal: the progress shows on standard error once the work has
+// taken a second (the fast clock moves a second at each reading), and
+// SIGTERM in the middle of the work leaves no output, whole-looking or not.
+TEST(CommandLineFaults, ProgressInATerminalAndASignalLeavesNoOutput) {
+    TempDir dir, out;
+    write_file(dir / "BIG.TXT", sq::testing::text_like(64 << 20, 5));
+    test_support::PtyOptions options;
+    options.arguments = {"--squeeze", dir / "BIG.TXT", "-o", out.path()};
+    options.environment = {{"DOSCLOCK", "fast"}};
+    test_support::PtySession session =
+        test_support::start_in_pty(test_support::program_path("filecaddy"), options);
+    ASSERT_TRUE(session.wait_for("filecaddy: BIG.TXT ")) << session.output;
+    EXPECT_THAT(session.output, HasSubstr("%"));
+    EXPECT_EQ(names_in(out.path()).size(), 1u) << "the work file, hidden";
+    kill(session.pid, SIGTERM);
+    EXPECT_EQ(session.wait_exit(), 128 + SIGTERM);
+    EXPECT_EQ(names_in(out.path()), std::vector<std::string>{});
+}
+
+TEST(CommandLineFaults, NoProgressWhenStandardErrorIsNotATerminal) {
+    TempDir dir, out;
+    write_file(dir / "BIG.TXT", sq::testing::text_like(4 << 20, 5));
+    RunResult result =
+        filecaddy_with({"--squeeze", dir / "BIG.TXT", "-o", out.path()}, {{"DOSCLOCK", "fast"}});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(names_in(out.path()), std::vector<std::string>{"BIG.TQT"});
+}
+
+TEST(CommandLineArguments, UsageErrorsHelpAndVersion) {
+    TempDir dir;
+    write_file(dir / "A.TXT", "a");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"}, {"--squeeze"},       {"--squeeze", dir / "A.TXT", "--unsqueeze"},
+        {"--lbr"},   {"--lbr", "list"},   {"--squeeze", dir / "A.TXT", "-o"},
+        {"--force"}, {"C:\\", "--bogus"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.back());
+        RunResult result = filecaddy_with(arguments);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_THAT(result.errors, StartsWith("filecaddy: "));
+        EXPECT_THAT(result.errors, HasSubstr("\nusage: filecaddy"));
+        EXPECT_EQ(result.output, "");
+    }
+    RunResult result = filecaddy_with({"--squeeze", dir / "A.TXT", "-o", dir / "none"});
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_THAT(result.errors, HasSubstr("none: not a directory"));
+    RunResult help = filecaddy_with({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_THAT(help.output, StartsWith("usage: filecaddy [DRIVE:\\DIRECTORY [PATTERN]]\n"));
+    RunResult version = filecaddy_with({"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.output, "FILECADDY 1.8\n");
+}
+
+TEST(CommandLineArguments, TheTwoDosArgumentsStillStartTheList) {
+    TempDir c;
+    write_file(c / "ONE.TXT", "1");
+    mkdir((c / "-SUB").c_str(), 0755);
+    write_file(c / "-SUB/-TWO.DOC", "2");
+    RunResult result = run("X", {{"DOSDRIVE_C", c.path()}}, {"C:\\-SUB", "-*.DOC"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(screen_of(result), HasSubstr("-TWO.DOC"));
+}
+
+}  // namespace
+}  // namespace filecaddy_test

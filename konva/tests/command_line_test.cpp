@@ -1,0 +1,275 @@
+// command_line_test.cpp -- konva run from a shell: host files named as
+// arguments, the targets compared byte for byte with what the menus make of
+// the same sources, the refusals and usage errors with their exit statuses,
+// standard input and output, and what a failed write leaves behind.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "konva/tests/konva_session.h"
+
+namespace konva::testing {
+namespace {
+
+using test_support::file_exists;
+using test_support::read_file;
+using test_support::RunResult;
+using test_support::TempDir;
+using test_support::write_file;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+std::string fixture(const std::string& name) {
+    std::string bytes = read_file(std::string(SOURCE_DIR) + "/konva/tests/testdata/pairs/" + name);
+    EXPECT_FALSE(bytes.empty()) << "missing fixture " << name;
+    return bytes;
+}
+
+RunResult konva_with(std::vector<std::string> arguments, const std::string& input = "",
+                     std::map<std::string, std::string> environment = {}) {
+    test_support::RunOptions options;
+    options.arguments = std::move(arguments);
+    options.environment = std::move(environment);
+    return test_support::run_piped(test_support::program_path("konva"), input, options);
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Pair {
+    std::vector<std::string> options;  // before SOURCE and TARGET
+    const char* keys;                  // the same conversion in the menus
+    const char* source;
+    const char* target;
+};
+
+// Every pair the table runs, and the byte operations, each with the answer
+// its question takes.
+const Pair kPairs[] = {
+    {{"--from", "W", "--to", "A", "--dot", "delete"}, "WAd", "letter.ws", "OUT.TXT"},
+    {{"--from", "W", "--to", "A", "--dot", "preserve"}, "WAp", "letter.ws", "OUT.TXT"},
+    {{"--from", "W", "--to", "S"}, "WS", "letter.ws", "OUT.SK"},
+    {{"--from", "W", "--to", "2"}, "W2", "letter.ws", "OUT.WS2"},
+    {{"--from", "W", "--to", "M"}, "WM", "letter.ws", "LETTER.DOC"},
+    {{"--from", "w", "--to", "x", "--tab", "4"}, "WX4", "letter.ws", "OUT.XY"},
+    {{"--from", "W", "--to", "X"}, "WX\r", "letter.ws", "OUT.XY"},
+    {{"--from", "A", "--to", "W"}, "AW", "memo.txt", "OUT.WS"},
+    {{"--from", "A", "--to", "2"}, "A2", "memo.txt", "OUT.WS2"},
+    {{"--from", "A", "--to", "M"}, "AM", "memo.txt", "MEMO.DOC"},
+    {{"--from", "A", "--to", "X"}, "AX", "memo.txt", "OUT.XY"},
+    {{"--from", "2", "--to", "W"}, "2W", "report.ws2", "OUT.WS"},
+    {{"--from", "2", "--to", "A"}, "2A", "report.ws2", "OUT.TXT"},
+    {{"--from", "2", "--to", "M"}, "2M", "report.ws2", "REPORT.DOC"},
+    {{"--from", "2", "--to", "X"}, "2X", "report.ws2", "OUT.XY"},
+    {{"--from", "X", "--to", "W"}, "XW", "notes.xy", "OUT.WS"},
+    {{"--from", "X", "--to", "A"}, "XA", "notes.xy", "OUT.TXT"},
+    {{"--from", "P"}, "P", "spaces.txt", "OUT.TXT"},
+};
+
+TEST(CommandLine, EachConversionWritesWhatTheMenusWrite) {
+    for (const Pair& pair : kPairs) {
+        SCOPED_TRACE(pair.keys);
+        TempDir menus, shell;
+        write_file(menus / pair.source, fixture(pair.source));
+        write_file(shell / pair.source, fixture(pair.source));
+        run_konva(std::string(pair.keys) + pair.source + "\r" + pair.target + "\rn", menus);
+        std::vector<std::string> arguments = pair.options;
+        arguments.push_back(shell / pair.source);
+        arguments.push_back(shell / pair.target);
+        RunResult result = konva_with(arguments);
+        EXPECT_EQ(result.exit_code, 0) << result.errors;
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(result.output, "");
+        std::string expected = read_file(menus / pair.target);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(read_file(shell / pair.target) == expected);
+        EXPECT_EQ(names_in(shell.path()), names_in(menus.path())) << "no work file left";
+    }
+}
+
+TEST(CommandLine, ByteOperationsWriteWhatMenuTwoWrites) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* option;   // Menu Two's key
+        const char* operand;  // the keys of its operand questions
+    };
+    const Case cases[] = {
+        {{"--op", "and", "--value", "7F"}, "A", "7F"},
+        {{"--op", "xor", "--value", "0x20"}, "X", "20"},
+        {{"--op", "or", "--value", "80"}, "O", "80"},
+        {{"--op", "not"}, "N", ""},
+        {{"--op", "rol", "--count", "3"}, "L", "3"},
+        {{"--op", "ror", "--count=7"}, "R", "7"},
+        {{"--op", "replace", "--old", "0d0a", "--new", "0A"}, "E", "H0D0A\rNH0A\rN"},
+        {{"--op", "replace", "--old", "0D 0A"}, "E", "H0D0A\rNH\rN"},
+    };
+    const std::string source = fixture("letter.ws") + std::string("\x90\0\xff\r\n", 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        TempDir menus, shell;
+        write_file(menus / "IN", source);
+        write_file(shell / "in", source);
+        run_konva(std::string(" ") + c.option + "IN\rOUT\r" + c.operand + end_key() + "N", menus);
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(shell / "in");
+        arguments.push_back(shell / "out");
+        RunResult result = konva_with(arguments);
+        EXPECT_EQ(result.exit_code, 0) << result.errors;
+        std::string expected = read_file(menus / "OUT");
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(read_file(shell / "out") == expected);
+    }
+}
+
+TEST(CommandLine, SequencesFromByteSequenceFiles) {
+    TempDir dir;
+    write_file(dir / "in", "one\r\ntwo\r\n");
+    write_file(dir / "old.seq", std::string("\x02\r\n", 3));
+    write_file(dir / "new.seq", std::string("\x01\n", 2));
+    write_file(dir / "bad.seq", std::string("\x1F", 1));
+    RunResult result = konva_with({"--op", "replace", "--old-file", dir / "old.seq", "--new-file",
+                                   dir / "new.seq", dir / "in", dir / "out"});
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(read_file(dir / "out"), "one\ntwo\n");
+    result = konva_with({"--op", "replace", "--old-file", dir / "bad.seq", dir / "in", dir / "o2"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(result.errors, HasSubstr("Byte at offset 0 too large. File not usable."));
+    EXPECT_FALSE(file_exists(dir / "o2"));
+}
+
+TEST(CommandLine, RefusalsLeaveTheFilesAsTheyWere) {
+    TempDir dir;
+    write_file(dir / "in.ws", "text\r\n");
+    write_file(dir / "taken", "keep me");
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--from", "W", "--to", "W", dir / "in.ws", dir / "new"},
+         "konva: Source and Target formats must be different.\n"},
+        {{"--from", "A", "--to", "S", dir / "in.ws", dir / "new"},
+         "konva: This option not yet available. Sorry.\n"},
+        {{"--from", "S", "--to", "A", dir / "in.ws", dir / "new"},
+         "konva: This option not yet available. Sorry.\n"},
+        {{"--from", "W", "--to", "A", dir / "in.ws", dir / "taken"},
+         "KONVA aborted. Target file already exists."},
+        {{"--op", "not", dir / "in.ws", dir / "in.ws"},
+         "KONVA aborted. Target file already exists."},
+        {{"--from", "W", "--to", "A", dir / "missing", dir / "new"},
+         "KONVA aborted. Cannot find source file."},
+        {{"--op", "not", dir.path(), dir / "new"}, "KONVA aborted. Cannot open source file"},
+        {{"--from", "W", "--to", "A", dir / "in.ws", dir / "no-such-dir/new"},
+         "KONVA aborted. Cannot create target file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        RunResult result = konva_with(c.arguments);
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_THAT(result.errors, HasSubstr(c.message));
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.ws", "taken"}));
+        EXPECT_EQ(read_file(dir / "taken"), "keep me");
+    }
+}
+
+TEST(CommandLine, UsageErrorsAndTheHelp) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"in", "out"},
+        {"--from", "W", "in", "out"},
+        {"--from", "Q", "--to", "A", "in", "out"},
+        {"--from", "W", "--to", "P", "in", "out"},
+        {"--from", "P", "--to", "A", "in", "out"},
+        {"--from", "W", "--to", "A", "in"},
+        {"--from", "W", "--to", "A", "a", "b", "c"},
+        {"--from", "W", "--to", "S", "--dot", "delete", "in", "out"},
+        {"--from", "W", "--to", "A", "--dot", "maybe", "in", "out"},
+        {"--from", "W", "--to", "X", "--tab", "10", "in", "out"},
+        {"--from", "W", "--to", "A", "--op", "not", "in", "out"},
+        {"--op", "nand", "in", "out"},
+        {"--op", "and", "in", "out"},
+        {"--op", "and", "--value", "100", "in", "out"},
+        {"--op", "not", "--value", "1", "in", "out"},
+        {"--op", "rol", "--count", "8", "in", "out"},
+        {"--op", "replace", "in", "out"},
+        {"--op", "replace", "--old", "0", "in", "out"},
+        {"--op", "replace", "--old", "0a", "--new", "0a", "--new-file", "f", "in", "out"},
+        {"--op", "replace", "--old", std::string(62, 'a'), "in", "out"},
+        {"--op"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments[0] + " " + (arguments.size() > 1 ? arguments[1] : ""));
+        RunResult result = konva_with(arguments);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_THAT(result.errors, StartsWith("konva: "));
+        EXPECT_THAT(result.errors, HasSubstr("\nusage: konva --from"));
+        EXPECT_EQ(result.output, "");
+    }
+    RunResult help = konva_with({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_THAT(help.output, StartsWith("usage: konva --from"));
+    EXPECT_THAT(help.output, HasSubstr("Exit status: 0 done"));
+    RunResult version = konva_with({"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.output, "KONVA 2.12\n");
+    EXPECT_EQ(version.errors, "");
+}
+
+TEST(CommandLine, StandardInputAndOutput) {
+    const std::string source = fixture("letter.ws");
+    TempDir dir;
+    write_file(dir / "letter.ws", source);
+    RunResult by_file = konva_with({"--from", "W", "--to", "A", dir / "letter.ws", dir / "out"});
+    ASSERT_EQ(by_file.exit_code, 0);
+    RunResult piped = konva_with({"--from", "W", "--to", "A", "-", "-"}, source);
+    EXPECT_EQ(piped.exit_code, 0) << piped.errors;
+    EXPECT_TRUE(piped.output == read_file(dir / "out")) << "no line feed made CR LF";
+    RunResult xor_piped = konva_with({"--op", "xor", "--value", "FF", "-", "-"}, source);
+    std::string inverted = source;
+    for (char& c : inverted)
+        c = static_cast<char>(~c);
+    EXPECT_TRUE(xor_piped.output == inverted);
+}
+
+TEST(CommandLine, AFailedWriteLeavesNoTarget) {
+    const std::string source = fixture("letter.ws") + std::string(300000, 'x');
+    TempDir dir;
+    write_file(dir / "in", source);
+    for (const char* fault : {"write:1:enospc", "write:1:eio", "write:2:efbig"}) {
+        SCOPED_TRACE(fault);
+        for (std::vector<std::string> work : {std::vector<std::string>{"--from", "W", "--to", "A"},
+                                              std::vector<std::string>{"--op", "not"}}) {
+            work.push_back(dir / "in");
+            work.push_back(dir / "out");
+            RunResult result = konva_with(work, "", {{"DOSFAULT", fault}});
+            EXPECT_EQ(result.exit_code, 3) << result.errors;
+            EXPECT_THAT(
+                result.errors,
+                HasSubstr("KONVA aborted. Cannot write to target file. Disk possibly full."));
+            EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in"});
+        }
+    }
+}
+
+TEST(CommandLine, AFailedReadLeavesNoTarget) {
+    TempDir dir;
+    write_file(dir / "in", fixture("letter.ws") + std::string(300000, 'x'));
+    RunResult result = konva_with({"--from", "W", "--to", "A", dir / "in", dir / "out"}, "",
+                                  {{"DOSFAULT", "read:2:eio"}});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(result.errors, HasSubstr("KONVA aborted. Cannot read source file."));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in"});
+}
+
+}  // namespace
+}  // namespace konva::testing

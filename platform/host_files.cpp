@@ -1,0 +1,208 @@
+// host_files.cpp -- host files by host path for the command-line fronts:
+// standard streams as plain handles, sources opened by path, and outputs
+// made beside their names and put in place when whole.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/fs_state.h"
+#include "platform/host.h"
+#include "platform/internal.h"
+
+namespace dos {
+namespace {
+
+constexpr int kNoDrive = -1;
+constexpr int kMaxPendingOutputs = 20;
+// The part of a long host name kept in the name of its hidden work file,
+// so that the work file's name stays within what a directory takes.
+constexpr size_t kWorkNameStem = 200;
+
+struct PendingOutput {
+    int handle = 0;
+    bool replace = false;
+    std::string work_path;
+    std::string final_path;
+};
+
+struct HostFronts {
+    PendingOutput outputs[kMaxPendingOutputs];
+    unsigned work_files_made = 0;
+};
+HostFronts fronts;
+
+int error_for(int error_number) {
+    switch (error_number) {
+        case ENOENT:
+            return kFileNotFound;
+        case ENOTDIR:
+            return kPathNotFound;
+        case EMFILE:
+        case ENFILE:
+            return kTooManyOpenFiles;
+        case EEXIST:
+            return kFileExists;
+        default:
+            return kAccessDenied;
+    }
+}
+
+int adopt(int fd, const std::string& host) {
+    if (fd < 0) return detail::fail(error_for(errno));
+    return detail::fs::adopt_descriptor(fd, kNoDrive, host);
+}
+
+std::string directory_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+PendingOutput* pending_of(int handle) {
+    for (PendingOutput& output : fronts.outputs) {
+        if (output.handle == handle) return &output;
+    }
+    return nullptr;
+}
+
+// Puts the finished work file under its name without replacing anything:
+// 0 or the errno of the failure.
+int place_new(const char* work, const char* final_path) {
+    if (renameat2(AT_FDCWD, work, AT_FDCWD, final_path, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the no-replace rename: a hard link fails on an
+    // existing name just the same.
+    if (link(work, final_path) != 0) return errno;
+    unlink(work);
+    return 0;
+}
+
+}  // namespace
+
+void startup_command_line() {
+    detail::init_file_system();
+    detail::init_command_line_console();
+}
+
+int host_standard(int stream) {
+    if (stream < 0 || stream > 2) return detail::fail(kInvalidHandle);
+    return adopt(fcntl(stream, F_DUPFD_CLOEXEC, 0), "");
+}
+
+bool host_is_terminal(int handle) {
+    int fd = detail::fs::descriptor_of(handle);
+    return fd >= 0 && isatty(fd) == 1;
+}
+
+int host_open(const char* path) {
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return adopt(fd, path);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return detail::fail(kAccessDenied);
+    }
+    return adopt(fd, path);
+}
+
+HostKind host_kind(const char* path) {
+    struct stat st;
+    if (stat(path, &st) != 0) return HostKind::kMissing;
+    if (S_ISREG(st.st_mode)) return HostKind::kFile;
+    if (S_ISDIR(st.st_mode)) return HostKind::kDirectory;
+    return HostKind::kOther;
+}
+
+bool host_exists(const char* path) {
+    struct stat st;
+    return lstat(path, &st) == 0;
+}
+
+bool host_same_file(const char* path_a, const char* path_b) {
+    struct stat a, b;
+    if (stat(path_a, &a) != 0 || stat(path_b, &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool host_dos_name(const char* path, char* out) {
+    std::string host = path;
+    while (host.size() > 1 && host.back() == '/')
+        host.pop_back();
+    int error_number = 0;
+    std::shared_ptr<const detail::fs::Listing> listing =
+        detail::fs::list_directory(directory_of(host), error_number);
+    if (!listing) return false;
+    const detail::fs::NameEntry* entry = detail::fs::find_host_name(*listing, base_of(host));
+    if (entry == nullptr) return false;
+    std::memcpy(out, entry->dos_name, sizeof(detail::fs::DosName));
+    return true;
+}
+
+int host_begin_output(const char* path, bool replace) {
+    if (!replace && host_exists(path)) return detail::fail(kFileExists);
+    std::string final_path = path;
+    std::string stem = base_of(final_path).substr(0, kWorkNameStem);
+    std::string directory = directory_of(final_path);
+    for (;;) {
+        std::string work = directory + "/." + stem + "." + std::to_string(getpid()) + "-" +
+                           std::to_string(++fronts.work_files_made) + ".part";
+        int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        int handle = adopt(fd, work);
+        if (handle < 0) {
+            if (fd >= 0) unlink(work.c_str());
+            return handle;
+        }
+        mark_unfinished(handle);
+        PendingOutput* output = pending_of(handle);
+        if (output == nullptr) output = pending_of(0);
+        *output = PendingOutput{handle, replace, work, final_path};
+        return handle;
+    }
+}
+
+int host_finish_output(int handle) {
+    PendingOutput* output = pending_of(handle);
+    if (output == nullptr) return detail::fail(kInvalidHandle);
+    PendingOutput finished = *output;
+    *output = PendingOutput{};
+    // The file goes under its name while an open handle still marks it
+    // unfinished: a signal between the two finds no work file to delete and
+    // leaves the whole output.
+    int error_number = 0;
+    if (finished.replace) {
+        if (::rename(finished.work_path.c_str(), finished.final_path.c_str()) != 0) {
+            error_number = errno;
+        }
+    } else {
+        error_number = place_new(finished.work_path.c_str(), finished.final_path.c_str());
+    }
+    if (detail::fs::descriptor_of(handle) >= 0) close(handle);
+    if (error_number != 0) {
+        unlink(finished.work_path.c_str());
+        return detail::fail(error_number == EEXIST ? kFileExists : kAccessDenied);
+    }
+    return 0;
+}
+
+void host_drop_output(int handle) {
+    PendingOutput* output = pending_of(handle);
+    if (output == nullptr) return;
+    std::string work = output->work_path;
+    *output = PendingOutput{};
+    if (detail::fs::descriptor_of(handle) >= 0) abandon(handle);
+    unlink(work.c_str());
+}
+
+}  // namespace dos
