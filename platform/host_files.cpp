@@ -105,8 +105,8 @@ bool host_is_terminal(int handle) {
     return fd >= 0 && isatty(fd) == 1;
 }
 
-int host_open(const char* path) {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+int host_open(const char* path, int mode) {
+    int fd = ::open(path, (mode == kReadWriteAccess ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0) return adopt(fd, path);
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

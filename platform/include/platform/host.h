@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "platform/dos.h"
+
 namespace dos {
 
 // Like startup(), for a program run as a command-line front: the terminal
@@ -24,9 +26,10 @@ int host_standard(int stream);
 // Whether the handle's file is a terminal.
 bool host_is_terminal(int handle);
 
-// Opens the host file `path` for reading: a handle, or -2 (no such file),
-// -3 (no such directory), -5 (not allowed, or a directory).
-int host_open(const char* path);
+// Opens the host file `path` for reading (or, with kReadWriteAccess, for
+// reading and writing in place): a handle, or -2 (no such file), -3 (no
+// such directory), -5 (not allowed, or a directory).
+int host_open(const char* path, int mode = kReadOnlyAccess);
 
 enum class HostKind { kMissing, kFile, kDirectory, kOther };
 // What `path` names, links followed; a dangling link is kMissing.

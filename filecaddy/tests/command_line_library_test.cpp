@@ -1,0 +1,257 @@
+// command_line_library_test.cpp -- FILECADDY's --lbr actions on host
+// libraries: extract and add compared byte for byte with what library mode
+// makes of the same files, member names that must not leave the output
+// directory, delete, undelete and reorganize, and what a failed write
+// leaves behind.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "filecaddy/tests/core_support.h"
+#include "filecaddy/tests/library_support.h"
+
+namespace filecaddy_test {
+namespace {
+
+using test_support::file_exists;
+using test_support::read_file;
+using test_support::write_file;
+using ::testing::HasSubstr;
+
+RunResult filecaddy_with(std::vector<std::string> arguments,
+                         std::map<std::string, std::string> environment = {}) {
+    RunOptions options;
+    options.arguments = std::move(arguments);
+    options.environment = std::move(environment);
+    return test_support::run_piped(test_support::program_path("filecaddy"), "", options);
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::vector<Slot> kSlots = {
+    {0x00, "A.TXT", std::string(300, 'a')},
+    {0x00, "EMPTY", ""},
+    {0xFE, "DEL.TXT", "d"},
+    {0x00, "B.TXT", std::string(40000, 'b')},
+};
+
+TEST(CommandLineLibrary, ExtractWritesWhatLibraryModeWrites) {
+    std::vector<std::string> libraries = {"TEST.LBR"};
+    if (file_exists(era_file("TURBSCR.LBR"))) {
+        libraries.insert(libraries.end(), {"TURBSCR.LBR", "APZCPR2.LBR", "CPA.LBR"});
+    }
+    for (const std::string& name : libraries) {
+        SCOPED_TRACE(name);
+        TempDir c, shell, out;
+        std::string bytes =
+            name == "TEST.LBR" ? make_library_bytes(2, kSlots) : read_file(era_file(name));
+        write_file(c / name, bytes);
+        write_file(shell / name, bytes);
+        mkdir((c / "OUT").c_str(), 0755);
+        run_to_exit("=OMEOUT\rUX", {{"DOSDRIVE_C", c.path()}});
+        RunResult result = filecaddy_with({"--lbr", "extract", shell / name, "-o", out.path()});
+        EXPECT_EQ(result.exit_code, 0) << result.errors;
+        std::vector<std::string> made = names_in(c / "OUT");
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(names_in(out.path()), made);
+        for (const std::string& member : made) {
+            EXPECT_TRUE(read_file(out / member) == read_file(c / ("OUT/" + member))) << member;
+        }
+        EXPECT_TRUE(read_file(shell / name) == bytes) << "the library is only read";
+    }
+}
+
+TEST(CommandLineLibrary, ListAndChosenMembers) {
+    TempDir dir, out;
+    write_library(dir / "T.LBR", 2, kSlots);
+    RunResult list = filecaddy_with({"--lbr", "list", dir / "T.LBR"});
+    EXPECT_EQ(list.exit_code, 0) << list.errors;
+    const Library lib = read_library(dir / "T.LBR");
+    char crc[8];
+    std::snprintf(crc, sizeof crc, "%04X", lib.member(fcb("A.TXT")).stored_crc());
+    EXPECT_EQ(
+        list.output, std::string("A.TXT               384  ") + crc +
+                         "  active\n"
+                         "EMPTY                 0  0000  active\n"
+                         "DEL.TXT             128  " +
+                         [&] {
+                             char d[8];
+                             std::snprintf(d, sizeof d, "%04X", crc_of(padded("d")));
+                             return std::string(d);
+                         }() +
+                         "  deleted\nB.TXT             40064  " +
+                         [&] {
+                             char b[8];
+                             std::snprintf(b, sizeof b, "%04X",
+                                           lib.member(fcb("B.TXT")).stored_crc());
+                             return std::string(b);
+                         }() +
+                         "  active\n");
+    RunResult chosen =
+        filecaddy_with({"--lbr", "extract", dir / "T.LBR", "b.*", "NONE.TXT", "-o", out.path()});
+    EXPECT_EQ(chosen.exit_code, 1);
+    EXPECT_THAT(chosen.errors, HasSubstr("no member NONE.TXT"));
+    EXPECT_EQ(names_in(out.path()), std::vector<std::string>{"B.TXT"});
+    RunResult again =
+        filecaddy_with({"--lbr", "extract", dir / "T.LBR", "B.TXT", "-o", out.path()});
+    EXPECT_EQ(again.exit_code, 1);
+    EXPECT_THAT(again.errors, HasSubstr("exists (--force replaces it)"));
+}
+
+TEST(CommandLineLibrary, MemberNamesNeverLeaveTheOutputDirectory) {
+    TempDir root;
+    mkdir((root / "out").c_str(), 0755);
+    write_library(root / "EVIL.LBR", 2,
+                  {{0x00, "..\\..\\X.TXT", "up", true},
+                   {0x00, std::string("/ETC/PAS") + "SWD", "root", true},
+                   {0x00, "PRN        ", "device", true},
+                   {0x00, "PLAIN   TXT", "plain", true}});
+    RunResult result = filecaddy_with({"--lbr", "extract", root / "EVIL.LBR", "-o", root / "out"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(result.errors, HasSubstr("is not a valid DOS file name; not extracted"));
+    EXPECT_EQ(names_in(root / "out"), std::vector<std::string>{"PLAIN.TXT"});
+    EXPECT_EQ(names_in(root.path()), (std::vector<std::string>{"EVIL.LBR", "out"}));
+}
+
+TEST(CommandLineLibrary, AddWritesWhatLibraryModeWrites) {
+    TempDir c, b, shell;
+    const std::string start = make_library_bytes(2, {{0x00, "OLD.TXT", "old"}});
+    write_file(c / "A.LBR", start);
+    write_file(shell / "A.LBR", start);
+    mkdir((b / "SRC").c_str(), 0755);
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"EMPTY.DAT", ""},
+        {"README", std::string(256, 'r')},
+        {"SHORT.TXT", std::string(300, 's')},
+        {"TWO.BLK", std::string(20100, 't')},
+    };
+    std::vector<std::string> arguments = {"--lbr", "add", shell / "A.LBR"};
+    for (const auto& [name, bytes] : files) {
+        write_file(b / ("SRC/" + name), bytes);
+        write_file(shell / name, bytes);
+        arguments.push_back(shell / name);
+    }
+    run_to_exit("=OAB:\\SRC\rT*.*\r\x1bX", {{"DOSDRIVE_C", c.path()}, {"DOSDRIVE_B", b.path()}});
+    RunResult result = filecaddy_with(arguments);
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_TRUE(read_file(shell / "A.LBR") == read_file(c / "A.LBR"));
+    // A name already there is replaced only with --force.
+    write_file(shell / "README", "new text");
+    result = filecaddy_with({"--lbr", "add", shell / "A.LBR", shell / "README"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(result.errors, HasSubstr("README is in the library already"));
+    result = filecaddy_with({"--lbr", "add", shell / "A.LBR", shell / "README", "--force"});
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    const Library lib = read_library(shell / "A.LBR");
+    EXPECT_TRUE(lib.directory_crc_holds());
+    EXPECT_EQ(lib.data(lib.member(fcb("README"))), padded("new text"));
+}
+
+TEST(CommandLineLibrary, AddMakesANewLibraryWithLongHostNamesAsTheListShowsThem) {
+    TempDir dir;
+    write_file(dir / "a long name.text", "long");
+    write_file(dir / "short.txt", "short");
+    RunResult result = filecaddy_with(
+        {"--lbr", "add", dir / "new.lbr", dir / "a long name.text", dir / "short.txt"});
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    const Library lib = read_library(dir / "new.lbr");
+    EXPECT_TRUE(lib.directory_crc_holds());
+    EXPECT_EQ(lib.data(lib.member(fcb("ALONGN~1.TEX"))), padded("long"));
+    EXPECT_EQ(lib.data(lib.member(fcb("SHORT.TXT"))), padded("short"));
+    RunResult list = filecaddy_with({"--lbr", "list", dir / "new.lbr"});
+    EXPECT_THAT(list.output, HasSubstr("ALONGN~1.TEX"));
+}
+
+TEST(CommandLineLibrary, DeleteUndeleteAndReorganize) {
+    TempDir dir, out;
+    write_library(dir / "T.LBR", 2, kSlots);
+    RunResult result = filecaddy_with({"--lbr", "delete", dir / "T.LBR", "A.TXT"});
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(read_library(dir / "T.LBR").entries[1].status, 0xFE);
+    result = filecaddy_with({"--lbr", "undelete", dir / "T.LBR", "DEL.TXT", "GONE.TXT"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(result.errors, HasSubstr("no member GONE.TXT"));
+    Library lib = read_library(dir / "T.LBR");
+    EXPECT_TRUE(lib.directory_crc_holds());
+    EXPECT_EQ(lib.entries[3].status, 0x00);
+    // Into another directory the old library stays; in place it is replaced.
+    const std::string before = read_file(dir / "T.LBR");
+    result = filecaddy_with({"--lbr", "reorganize", dir / "T.LBR", "-o", out.path()});
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_TRUE(read_file(dir / "T.LBR") == before);
+    result = filecaddy_with({"--lbr", "reorganize", dir / "T.LBR"});
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_TRUE(read_file(dir / "T.LBR") == read_file(out / "T.LBR"));
+    lib = read_library(dir / "T.LBR");
+    EXPECT_TRUE(lib.directory_crc_holds());
+    std::vector<std::string> members;
+    for (const Entry& e : lib.active())
+        members.push_back(e.name);
+    EXPECT_EQ(members, (std::vector<std::string>{fcb("EMPTY"), fcb("DEL.TXT"), fcb("B.TXT")}));
+    EXPECT_EQ(lib.data(lib.member(fcb("B.TXT"))), padded(std::string(40000, 'b')));
+    EXPECT_LT(lib.bytes.size(), before.size());
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"T.LBR"});
+}
+
+TEST(CommandLineLibrary, FailedWritesLeaveTheLibraryAsItWas) {
+    TempDir dir, out;
+    write_library(dir / "T.LBR", 2, kSlots);
+    write_file(dir / "NEW.TXT", std::string(5000, 'n'));
+    const std::string before = read_file(dir / "T.LBR");
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {{"--lbr", "add", dir / "T.LBR", dir / "NEW.TXT"}, "write:1:enospc"},
+        {{"--lbr", "reorganize", dir / "T.LBR"}, "write:2:eio"},
+        {{"--lbr", "extract", dir / "T.LBR", "-o", out.path()}, "write:1:enospc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        RunResult result = filecaddy_with(c.arguments, {{"DOSFAULT", c.fault}});
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_TRUE(read_file(dir / "T.LBR") == before) << result.errors;
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"NEW.TXT", "T.LBR"}));
+    }
+    EXPECT_EQ(names_in(out.path()), (std::vector<std::string>{"B.TXT", "EMPTY"}))
+        << "the member that failed is not there; the walk went on";
+}
+
+TEST(CommandLineLibrary, RefusedLibrariesAndUsage) {
+    TempDir dir;
+    write_file(dir / "NOT.LBR", std::string(128, 'x'));
+    struct Case {
+        std::vector<std::string> arguments;
+        int exit_code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--lbr", "list", dir / "NONE.LBR"}, 1, "no such library"},
+        {{"--lbr", "list", dir / "NOT.LBR"}, 1, "not a library"},
+        {{"--lbr", "explode", dir / "NOT.LBR"}, 2, "unknown action explode"},
+        {{"--lbr", "delete", dir / "NOT.LBR"}, 2, "no members given"},
+        {{"--lbr", "add", dir / "NOT.LBR"}, 2, "no files given"},
+        {{"--lbr", "reorganize", dir / "NOT.LBR", "A.TXT"}, 2, "takes no members"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        RunResult result = filecaddy_with(c.arguments);
+        EXPECT_EQ(result.exit_code, c.exit_code);
+        EXPECT_THAT(result.errors, HasSubstr(c.message));
+    }
+}
+
+}  // namespace
+}  // namespace filecaddy_test
