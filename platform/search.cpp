@@ -143,10 +143,11 @@ bool describe(const Search& search, uint32_t index, Found& found, std::string& p
 }
 
 // Entries read one at a time as the walk reaches them; a longer walk reads
-// ahead in blocks of this many, with a thread for every share of a block.
+// ahead in blocks that grow to this many as it goes on, with a thread for
+// every share of a block.
 constexpr uint32_t kReadOneByOne = 512;
-constexpr uint32_t kAheadBlock = 32768;
-constexpr uint32_t kEntriesPerThread = 4096;
+constexpr uint32_t kLargestBlock = 32768;
+constexpr uint32_t kEntriesPerThread = 1024;
 constexpr unsigned kMaxThreads = 8;
 
 void describe_range(const Search& search, uint32_t begin, uint32_t end, Found* found,
@@ -157,8 +158,11 @@ void describe_range(const Search& search, uint32_t begin, uint32_t end, Found* f
 }
 
 void read_ahead(Search& search, uint32_t match) {
+    // Each block as long as the walk has come, so that a walk that stops
+    // soon after the first entries pays for few more.
+    const uint32_t block = std::min(kLargestBlock, match);
     uint32_t end =
-        static_cast<uint32_t>(std::min<size_t>(search.matches.size(), size_t{match} + kAheadBlock));
+        static_cast<uint32_t>(std::min<size_t>(search.matches.size(), size_t{match} + block));
     uint32_t count = end - match;
     search.ahead_begin = match;
     search.ahead.resize(count);

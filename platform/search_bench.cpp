@@ -94,6 +94,43 @@ void BM_OpenByAlias(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenByAlias);
 
+// D of 512 files of the big directory through the layer: the first 512
+// entries read as a list does, then each file deleted by its DOS name (each
+// delete finds its file in the directory's listing).
+void BM_DeleteInLargeDirectory(benchmark::State& state) {
+    start_on_directory();
+    char name[256];
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < 512 * 10; i += 10) {
+            std::snprintf(name, sizeof name, "%s/F%07d.DAT", kDirectory, i);
+            int fd = ::open(name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (fd >= 0) ::close(fd);
+        }
+        // A directory just changed is read again at its next use: let it settle.
+        usleep(100'000);
+        dos::startup();
+        state.ResumeTiming();
+        dos::SearchRecord record{};
+        dos::set_search_record(&record);
+        int r = dos::find_first("A:\\*.*", 0x16);
+        for (int n = 1; r == 0 && n < 512; ++n)
+            r = dos::find_next();
+        for (int i = 0; i < 512 * 10; i += 10) {
+            std::snprintf(name, sizeof name, "A:\\F%07d.DAT", i);
+            if (dos::delete_file(name) != 0) state.SkipWithError("delete failed");
+        }
+    }
+    // The directory is left as the other benchmarks expect it.
+    for (int i = 0; i < 512 * 10; i += 10) {
+        std::snprintf(name, sizeof name, "%s/F%07d.DAT", kDirectory, i);
+        int fd = ::open(name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+    }
+    state.SetItemsProcessed(state.iterations() * 512);
+}
+BENCHMARK(BM_DeleteInLargeDirectory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 // The host's own listing of the directory, for comparison.
 void BM_LsF(benchmark::State& state) {
     make_directory_once();

@@ -113,7 +113,9 @@ void read_directory() {
     dos::SearchRecord& found = directory.search_record;
     dos::set_search_record(&found);
     int result = dos::find_first(directory.search_pattern, kAllEntries);
-    while (result == 0 && file_table.count < kMaxEntries) {
+    // A full table asks for no more: in a large directory each further
+    // entry costs the layer a look at the host.
+    while (result == 0) {
         if (listed(found)) {
             FileEntry& entry = file_table.entries[file_table.count];
             std::memcpy(&entry, &found.attribute, kFoundBytes);
@@ -123,6 +125,7 @@ void read_directory() {
             ListedFile& file = directory.listed_files[directory.listed_count++];
             std::memcpy(file.name, entry.name, sizeof file.name);
             file.identity = dos::found_identity();
+            if (file_table.count == kMaxEntries) break;
         }
         result = dos::find_next();
     }
