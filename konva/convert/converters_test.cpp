@@ -310,15 +310,45 @@ TEST_P(BlockBoundary, ConstructsContinueInTheNextUnit) {
     std::string filler;
     while (filler.size() < kUnit)
         filler += "line of text\r\n";
+    // Each construct inside a line, at a line start and at a paragraph
+    // start, cut by the end of a read unit before each of its bytes and just
+    // after it.  One source holds every case, each at a unit end of its own,
+    // so that one conversion checks them all.
+    struct Placed {
+        std::string what;
+        std::string bytes;
+        size_t before;
+    };
+    std::vector<Placed> cases;
     for (const Construct& construct : kConstructs) {
-        for (size_t before = 0; before <= construct.bytes.size(); ++before) {
-            // The first unit ends `before` bytes into the construct.
-            std::string source = filler.substr(0, kUnit - before) + construct.bytes + "\r\n";
-            Outcome outcome = convert(s.converter, source, s.delete_dots);
-            ASSERT_EQ(outcome.target, s.reference(source, s.delete_dots))
-                << construct.what << ", cut " << before << " bytes before its start";
+        for (const char* place : {"", "\r\n", "\r\n\r\n"}) {
+            const std::string bytes = place + construct.bytes;
+            for (size_t before = 0; before <= bytes.size(); ++before) {
+                cases.push_back({std::string(construct.what) + " after \"" +
+                                     konva::testing::shown(place) + "\"",
+                                 bytes, before});
+            }
         }
     }
+    auto source_of = [&](const std::vector<Placed>& placed) {
+        std::string source;
+        for (const Placed& c : placed) {
+            size_t unit_end = (source.size() / kUnit + 1) * kUnit;
+            if (unit_end - c.before < source.size()) unit_end += kUnit;
+            source += filler.substr(0, unit_end - c.before - source.size()) + c.bytes + "\r\n";
+        }
+        return source;
+    };
+    const std::string all = source_of(cases);
+    if (convert(s.converter, all, s.delete_dots).target == s.reference(all, s.delete_dots)) return;
+    // Something differs: the cases one by one say which.
+    for (const Placed& c : cases) {
+        const std::string source = source_of({c});
+        ASSERT_EQ(convert(s.converter, source, s.delete_dots).target,
+                  s.reference(source, s.delete_dots))
+            << c.what << ", cut " << c.before << " bytes before its start";
+    }
+    ADD_FAILURE() << "the cases differ only together";
 }
 
 TEST_P(BlockBoundary, MixedTextMatchesTheWholeTextRules) {

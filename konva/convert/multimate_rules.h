@@ -259,9 +259,7 @@ void AsciiToMultimate::end_run(Out& out) {
             }
             break;
         case Run::kAsIs:
-            for (uint32_t i = 0; i < n; ++i)
-                out.put(uint8_t{0x20});
-            indent_state_ = 1;
+            indent_state_ = 1;  // its blanks went out as they came
             break;
         case Run::kIndent:
             for (uint32_t i = 0; i < (n + 6) / 7; ++i)
@@ -283,6 +281,7 @@ void AsciiToMultimate::text_byte(uint8_t b, Out& out) {
             run_ = Run::kInLine;
         } else if (indent_state_ == 0) {
             run_ = Run::kAsIs;
+            out.put(uint8_t{0x20});
         } else if (indent_state_ == 1) {
             run_ = Run::kIndent;
         } else {
@@ -314,6 +313,10 @@ void AsciiToMultimate::feed(const uint8_t* p, const uint8_t* end, Out& out) {
                 break;
             case State::kBlanks:
                 if (b == 0x20) {
+                    // Leading blanks that stay as they are go out at once, in
+                    // the page of the read unit that holds them; the other
+                    // runs are written once their length is known.
+                    if (run_ == Run::kAsIs) out.put(uint8_t{0x20});
                     ++run_length_;
                     break;
                 }

@@ -305,6 +305,102 @@ TEST(MultimateLayout, EveryReadUnitEndsAPage) {
         EXPECT_EQ(map.at(page - 1), 1) << "last block " << page;
 }
 
+// The content of each read unit's pages, in file order: a read unit ends
+// with the block whose second link byte is 1.
+std::vector<std::string> content_by_read_unit(const std::string& file) {
+    std::vector<std::string> units(1);
+    for (size_t at = 2 * kBlock; at + kBlock <= file.size(); at += kBlock) {
+        const std::string block = file.substr(at, kBlock);
+        std::string content = block.substr(kLinkBytes + (block[0] == 0 ? kFormatLineBytes : 0));
+        if (block[1] == 1) content.erase(content.find_last_not_of('\0') + 1);
+        units.back() += content;
+        if (block[1] == 1) units.emplace_back();
+    }
+    units.pop_back();
+    return units;
+}
+
+// The ASCII rules over a whole text, each content byte with the place of the
+// source byte it is written at: a byte goes out when the rules know it, a
+// blank that stays as it is when it is read, a code for a run of blanks when
+// the byte after the run is read.
+std::vector<std::pair<size_t, uint8_t>> reference_ascii_content(const std::string& source) {
+    std::vector<std::pair<size_t, uint8_t>> out;
+    auto at = [&](size_t i) { return static_cast<uint8_t>(source[i] & 0x7F); };
+    auto put = [&](size_t i, uint8_t c, size_t count = 1) {
+        for (size_t k = 0; k < count; ++k)
+            out.emplace_back(i, c);
+    };
+    const size_t n = source.size();
+    size_t text_count = 0;
+    int indent_state = 0;
+    for (size_t i = 0; i < n;) {
+        const uint8_t c = at(i);
+        if (c > 0x20) {
+            for (; i < n && at(i) >= 0x20; ++i)
+                put(i, at(i));
+            ++text_count;
+        } else if (c == 0x20) {
+            const size_t start = i;
+            while (i < n && at(i) == 0x20)
+                ++i;
+            const size_t length = i - start;
+            if (text_count != 0) {
+                if (i < n) put(i, length <= 2 ? 0x20 : kTab, length <= 2 ? 2 : (length + 6) / 7);
+            } else if (indent_state == 0) {
+                for (size_t k = start; k < i; ++k)
+                    put(k, 0x20);
+                indent_state = 1;
+            } else if (indent_state == 1 && i < n) {
+                put(i, kIndent, (length + 6) / 7);
+                indent_state = 2;
+                text_count = length;
+            }
+        } else if (c == 0x0D) {
+            text_count = 0;
+            i += 2;  // the carriage return and the byte after it
+            if (i >= n) break;
+            if (at(i) == 0x0D) {
+                put(i, kHardReturn, 2);
+                indent_state = 0;
+                ++i;
+            } else if (at(i) == 0x20 && indent_state != 2) {
+                put(i, kHardReturn);
+            }
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+// A document holding ASCII's constructs at the start of the file, of a line,
+// of a paragraph and inside a line, cut by the end of the first read unit at
+// every position: each read unit's pages hold what the rules write while
+// that unit is read.
+TEST(MultimateLayout, AsciiContentStaysWithItsReadUnitWhereverTheUnitEnds) {
+    const std::string constructs[] = {"   lead", "\tx",  "  \t  y", "a  b", "a   \t   b",
+                                      "\r\n   ", "\x1A", "\xE9",    "  ",   "\r\n  \r\n"};
+    std::string source;
+    for (const char* place : {"", "\r\n", "\r\n\r\n", "w "}) {
+        for (const std::string& construct : constructs)
+            source += place + construct;
+    }
+    const auto reference = reference_ascii_content(source);
+    for (size_t cut = 1; cut < source.size(); ++cut) {
+        std::vector<std::string> expected(2);
+        for (const auto& [place, byte] : reference)
+            expected[place < cut ? 0 : 1] += static_cast<char>(byte);
+        std::erase(expected, std::string());
+        Written doc = write_document<AsciiToMultimate>(source, "X", kTextBlocksPerPage, 19999, cut);
+        std::vector<std::string> units = content_by_read_unit(doc.file);
+        ASSERT_EQ(units.size(), expected.size()) << "cut at " << cut;
+        for (size_t u = 0; u < units.size(); ++u) {
+            ASSERT_EQ(shown(units[u]), shown(expected[u])) << "cut at " << cut << ", unit " << u;
+        }
+    }
+}
+
 TEST(MultimateLayout, ContentThatFillsABlockExactly) {
     // 444 bytes fill the first block: no empty block follows.
     Written doc = write_document<AsciiToMultimate>(std::string(444, 'x'), "X", kTextBlocksPerPage);

@@ -321,8 +321,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, AsciiToWs2000Test,
                                                 "b\n\x7F\x03\x7F"
                                                 "c\n d" +
                                                     kTab + "e"},
-                                           Case{"a line starting with a tab", "a\r\n\tb",
-                                                "a\x7F\x03\x7F" + kTab + "b"},
+                                           Case{"the byte after a line break is copied: a tab",
+                                                "a\r\n\tb", "a\x7F\x03\x7F\tb"},
+                                           Case{"the byte after a line break is copied: the "
+                                                "end mark",
+                                                "a\r\n\x1A", "a\x7F\x03\x7F\x1A"},
+                                           Case{"the byte after a line break is copied: a "
+                                                "line feed",
+                                                "a\r\n\nb\tc", "a\x7F\x03\x7F\nb" + kTab + "c"},
                                            Case{"high bytes are copied", "\xE9\x7F", "\xE9\x7F"}));
 
 std::string format_line_b(int indent) {

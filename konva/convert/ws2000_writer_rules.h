@@ -63,7 +63,11 @@ void AsciiToWs2000::feed(const uint8_t* p, const uint8_t* end, Out& sink) {
             if (*p == 0x20) {
                 out.put(uint8_t{0x0A});
             } else {
+                // The byte after the line break goes out as it is, whatever
+                // it is (a tab, an end mark, another line feed).
                 put_code(kSoftReturn, out);
+                out.put(*p++);
+                continue;
             }
         }
         const uint8_t* run = p;
