@@ -34,6 +34,7 @@ struct PendingOutput {
 struct HostFronts {
     PendingOutput outputs[kMaxPendingOutputs];
     unsigned work_files_made = 0;
+    int process = 0;  // the process id in the work files' names
 };
 HostFronts fronts;
 
@@ -155,7 +156,8 @@ int host_begin_output(const char* path, bool replace) {
     std::string stem = base_of(final_path).substr(0, kWorkNameStem);
     std::string directory = directory_of(final_path);
     for (;;) {
-        std::string work = directory + "/." + stem + "." + std::to_string(getpid()) + "-" +
+        if (fronts.process == 0) fronts.process = getpid();
+        std::string work = directory + "/." + stem + "." + std::to_string(fronts.process) + "-" +
                            std::to_string(++fronts.work_files_made) + ".part";
         int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) continue;

@@ -76,6 +76,7 @@ uint32_t clock_hundredths() {
 }
 
 struct ProgressState {
+    bool terminal_known = false;
     bool terminal = false;
     bool shown = false;
     const char* verb = "";
@@ -99,19 +100,29 @@ uint32_t elapsed_since(uint32_t start) {
 
 Progress progress;
 
+bool Progress::can_show() {
+    if (!shown_progress.terminal_known) {
+        shown_progress.terminal = dos::host_is_terminal(state.error_handle);
+        shown_progress.terminal_known = true;
+        // The second of quiet counts from the start of the whole run, so
+        // that many small files show progress as one large one does.
+        shown_progress.started = clock_hundredths();
+    }
+    return shown_progress.terminal;
+}
+
 void Progress::start(const char* verb, uint64_t total_bytes) {
-    shown_progress.terminal = dos::host_is_terminal(state.error_handle);
-    shown_progress.shown = false;
+    if (!can_show()) return;
     shown_progress.verb = verb;
-    shown_progress.started = clock_hundredths();
     shown_progress.total = total_bytes;
     shown_progress.done = 0;
 }
 
 void Progress::advance(uint64_t bytes) {
     ProgressState& p = shown_progress;
+    if (!p.terminal) return;
     p.done += bytes;
-    if (!p.terminal || elapsed_since(p.started) < kQuietHundredths) return;
+    if (elapsed_since(p.started) < kQuietHundredths) return;
     if (p.shown && elapsed_since(p.last_shown) < kRefreshHundredths) return;
     uint64_t percent = p.total == 0 ? 100 : std::min<uint64_t>(100, p.done * 100 / p.total);
     say("\rfilecaddy: %s %3u%%", p.verb, static_cast<unsigned>(percent));
@@ -120,16 +131,22 @@ void Progress::advance(uint64_t bytes) {
 }
 
 void Progress::finish() {
-    if (shown_progress.shown) say("\r\033[K");
-    shown_progress.shown = false;
+    // say() clears a progress line before its message, here an empty one.
+    if (shown_progress.shown) say("%s", "");
 }
 
 void say(const char* format, ...) {
+    // A message takes the place of the progress line.
+    if (shown_progress.shown) {
+        shown_progress.shown = false;
+        say("\r\033[K");
+    }
     va_list list;
     va_start(list, format);
     int length = std::vsnprintf(state.message, sizeof state.message, format, list);
     va_end(list);
-    if (length < 0 || state.error_handle < 0) return;
+    // A write of nothing would set the size of a file behind the handle.
+    if (length <= 0 || state.error_handle < 0) return;
     size_t size = std::min<size_t>(static_cast<size_t>(length), sizeof state.message - 1);
     dos::write(state.error_handle, state.message, static_cast<uint32_t>(size));
 }

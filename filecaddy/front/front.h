@@ -35,9 +35,12 @@ void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void output_path(const Options& options, const char* source, const char* name, char* out,
                  size_t out_bytes);
 
-// Shows how far the work has come on standard error, when that is a
-// terminal and the work has taken more than a second; nothing otherwise.
+// Shows how far the work on each file has come on standard error, when that
+// is a terminal and the run has taken more than a second; nothing otherwise.
+// A message clears the line; finish clears it at the end of the run.
 struct Progress {
+    // Whether standard error is a terminal, where progress can show.
+    bool can_show();
     void start(const char* verb, uint64_t total_bytes);
     void advance(uint64_t bytes);
     void finish();

@@ -192,7 +192,7 @@ bool extract_one(const Options& options, const LibraryEntry& entry) {
     progress.start(shown.text, bytes);
     Transfer copied = transfer_bytes(lib.lib_handle, output, bytes, front_library.buffer,
                                      kUnitBytes, false, nullptr);
-    progress.finish();
+    progress.advance(bytes);
     if (copied != Transfer::kDone) {
         dos::host_drop_output(output);
         say("filecaddy: %s: %s; nothing written\n", front_library.target,
@@ -290,7 +290,7 @@ bool add_one(const Options& options, const char* path) {
     Transfer copied =
         transfer_bytes(source, lib.lib_handle, record_offset(static_cast<uint32_t>(length)),
                        front_library.buffer, kUnitBytes, true, &crc);
-    progress.finish();
+    progress.advance(record_offset(static_cast<uint32_t>(length)));
     dos::close(source);
     if (copied != Transfer::kDone) {
         // The slot still describes what it held; the records written go.
@@ -420,31 +420,14 @@ int reorganize(const Options& options) {
     return kExitDone;
 }
 
-}  // namespace
-
-int library_action(const Options& options, const char* action, const char* library, char** members,
-                   int count) {
-    const ActionEntry* found = nullptr;
-    for (const ActionEntry& entry : kActions) {
-        if (std::strcmp(action, entry.name) == 0) found = &entry;
-    }
-    if (found == nullptr) {
-        say("filecaddy: --lbr: unknown action %s\n", action);
-        return kExitUsage;
-    }
-    if (count > kMaxPatterns) {
-        say("filecaddy: --lbr: at most %d names at a time\n", kMaxPatterns);
-        return kExitUsage;
-    }
-    front_library.path = library;
-    set_patterns(members, found->action == Action::kAdd ? 0 : count);
-    switch (found->action) {
+int run_action(const Options& options, Action action, char** members, int count) {
+    switch (action) {
         case Action::kList:
         case Action::kExtract: {
             if (!open_library(false)) return kExitFailed;
             int status =
-                found->action == Action::kList ? list_members() : extract_members(options, members);
-            if (found->action == Action::kList && !all_patterns_matched(members)) {
+                action == Action::kList ? list_members() : extract_members(options, members);
+            if (action == Action::kList && !all_patterns_matched(members)) {
                 status = kExitFailed;
             }
             close_library();
@@ -464,6 +447,29 @@ int library_action(const Options& options, const char* action, const char* libra
             return reorganize(options);
     }
     return kExitUsage;
+}
+
+}  // namespace
+
+int library_action(const Options& options, const char* action, const char* library, char** members,
+                   int count) {
+    const ActionEntry* found = nullptr;
+    for (const ActionEntry& entry : kActions) {
+        if (std::strcmp(action, entry.name) == 0) found = &entry;
+    }
+    if (found == nullptr) {
+        say("filecaddy: --lbr: unknown action %s\n", action);
+        return kExitUsage;
+    }
+    if (count > kMaxPatterns) {
+        say("filecaddy: --lbr: at most %d names at a time\n", kMaxPatterns);
+        return kExitUsage;
+    }
+    front_library.path = library;
+    set_patterns(members, found->action == Action::kAdd ? 0 : count);
+    int status = run_action(options, found->action, members, count);
+    progress.finish();
+    return status;
 }
 
 }  // namespace filecaddy::front

@@ -141,22 +141,23 @@ bool squeezed_host_name(const char* name, char* out, size_t out_bytes) {
 // Opens a source named on the command line: the handle, or -1 after the
 // message.
 int open_source(const char* path) {
+    int handle = dos::host_open(path);
+    if (handle >= 0) return handle;
+    int error = dos::last_error();
     if (dos::host_kind(path) == dos::HostKind::kDirectory) {
         say("filecaddy: %s: is a directory\n", path);
-        return -1;
-    }
-    int handle = dos::host_open(path);
-    if (handle < 0) {
+    } else {
         say("filecaddy: %s: %s\n", path,
-            dos::last_error() == dos::kFileNotFound ? "no such file" : "cannot be read");
+            error == dos::kFileNotFound ? "no such file" : "cannot be read");
     }
-    return handle;
+    return -1;
 }
 
 // Makes the output `work.target` for the source `path`: the handle, or -1
 // after the message.
 int begin_target(const Options& options, const char* path) {
-    if (dos::host_same_file(path, work.target)) {
+    // Without --force the file itself, existing, is refused as any other.
+    if (options.force && dos::host_same_file(path, work.target)) {
         say("filecaddy: %s: the output would be the file itself\n", path);
         return -1;
     }
@@ -169,7 +170,10 @@ int begin_target(const Options& options, const char* path) {
     return handle;
 }
 
+// The size of the file on `handle`, for the progress only (0 when no
+// progress can show).
 uint64_t size_of(int handle) {
+    if (!progress.can_show()) return 0;
     int64_t end = dos::seek(handle, 0, dos::kFromEnd);
     dos::seek(handle, 0, dos::kFromStart);
     return end > 0 ? static_cast<uint64_t>(end) : 0;
@@ -212,7 +216,6 @@ bool squeeze_one(const Options& options, const char* path) {
     if (result == squeeze::SqueezeResult::kDone && !output.flush()) {
         result = squeeze::SqueezeResult::kWriteFailed;
     }
-    progress.finish();
     dos::close(source);
     const char* problem = nullptr;
     switch (result) {
@@ -275,7 +278,6 @@ bool unsqueeze_one(const Options& options, const char* path) {
     squeeze::DecodeResult result =
         squeeze::decode_data(decoder.tree, decoder.table, reader, writer);
     bool written = !result.write_failed && writer.flush() && output.flush();
-    progress.finish();
     dos::close(source);
     if (reader.failed || !written) {
         dos::host_drop_output(target);
@@ -298,6 +300,7 @@ int squeeze_files(const Options& options, char** files, int count) {
     for (int i = 0; i < count; ++i) {
         if (!squeeze_one(options, files[i])) status = kExitFailed;
     }
+    progress.finish();
     return status;
 }
 
@@ -306,6 +309,7 @@ int unsqueeze_files(const Options& options, char** files, int count) {
     for (int i = 0; i < count; ++i) {
         if (!unsqueeze_one(options, files[i])) status = kExitFailed;
     }
+    progress.finish();
     return status;
 }
 

@@ -143,7 +143,8 @@ void say(const char* format, ...) {
     va_start(list, format);
     int length = std::vsnprintf(front.message, sizeof front.message, format, list);
     va_end(list);
-    if (length < 0) return;
+    // A write of nothing would set the size of a file behind the handle.
+    if (length <= 0) return;
     size_t size = std::min<size_t>(static_cast<size_t>(length), sizeof front.message - 1);
     if (front.error_handle >= 0) dos::write(front.error_handle, front.message, size);
 }
@@ -164,8 +165,18 @@ dos::CriticalAction fail_critical(const dos::CriticalError&) {
 // Sorts the arguments into `args`: 0, or the exit status of a usage error
 // (already reported).
 int parse_arguments(int argument_count, char** arguments, Arguments& args) {
+    bool options_end = false;
     for (int i = 1; i < argument_count; ++i) {
         std::string_view word = arguments[i];
+        if (options_end || word.size() < 2 || word[0] != '-') {
+            if (args.file_count == 2) return usage_error("too many files: %s", arguments[i]);
+            args.files[args.file_count++] = arguments[i];
+            continue;
+        }
+        if (word == "--") {
+            options_end = true;
+            continue;
+        }
         if (word == "--help") {
             args.help = true;
             continue;
@@ -174,29 +185,24 @@ int parse_arguments(int argument_count, char** arguments, Arguments& args) {
             args.version = true;
             continue;
         }
-        if (word.size() > 1 && word[0] == '-') {
-            std::string_view name = word.substr(0, word.find('='));
-            const OptionEntry* found = nullptr;
-            for (const OptionEntry& entry : kValueOptions) {
-                if (name == entry.name) found = &entry;
-            }
-            if (found == nullptr) return usage_error("unknown option %s", arguments[i]);
-            const char* value;
-            if (name.size() < word.size()) {
-                value = arguments[i] + name.size() + 1;
-            } else if (i + 1 < argument_count) {
-                value = arguments[++i];
-            } else {
-                return usage_error("%s needs a value", found->name);
-            }
-            if (args.*(found->value) != nullptr) {
-                return usage_error("%s given twice", found->name);
-            }
-            args.*(found->value) = value;
-            continue;
+        std::string_view name = word.substr(0, word.find('='));
+        const OptionEntry* found = nullptr;
+        for (const OptionEntry& entry : kValueOptions) {
+            if (name == entry.name) found = &entry;
         }
-        if (args.file_count == 2) return usage_error("too many files: %s", arguments[i]);
-        args.files[args.file_count++] = arguments[i];
+        if (found == nullptr) return usage_error("unknown option %s", arguments[i]);
+        const char* value;
+        if (name.size() < word.size()) {
+            value = arguments[i] + name.size() + 1;
+        } else if (i + 1 < argument_count) {
+            value = arguments[++i];
+        } else {
+            return usage_error("%s needs a value", found->name);
+        }
+        if (args.*(found->value) != nullptr) {
+            return usage_error("%s given twice", found->name);
+        }
+        args.*(found->value) = value;
     }
     return 0;
 }

@@ -241,6 +241,17 @@ TEST(CommandLine, StandardInputAndOutput) {
     EXPECT_TRUE(xor_piped.output == inverted);
 }
 
+TEST(CommandLine, NamesThatStartWithADashAfterTheEndOfOptions) {
+    TempDir dir;
+    write_file(dir / "-in", "one\r\n");
+    test_support::RunOptions options;
+    options.arguments = {"--op", "not", "--", "-in", "-out"};
+    options.working_directory = dir.path();
+    RunResult result = test_support::run_piped(test_support::program_path("konva"), "", options);
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(read_file(dir / "-out"), "\x90\x91\x9A\xF2\xF5");
+}
+
 TEST(CommandLine, AFailedWriteLeavesNoTarget) {
     const std::string source = fixture("letter.ws") + std::string(300000, 'x');
     TempDir dir;
