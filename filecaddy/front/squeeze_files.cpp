@@ -189,19 +189,22 @@ bool finish_target(int handle) {
 }
 
 bool squeeze_one(const Options& options, const char* path) {
+    // What the file is comes first: its name says nothing of a directory.
+    int source = open_source(path);
+    if (source < 0) return false;
     const char* name = base_name(path);
     if (!squeezed_host_name(name, work.name, sizeof work.name)) {
+        dos::close(source);
         say("filecaddy: %s: already squeezed, or the name must be changed\n", path);
         return false;
     }
     // The name stored in the file is the one FILECADDY's list shows.
     char stored[13];
     if (!dos::host_dos_name(path, stored)) {
-        say("filecaddy: %s: no such file\n", path);
+        dos::close(source);
+        say("filecaddy: %s: has no DOS name\n", path);
         return false;
     }
-    int source = open_source(path);
-    if (source < 0) return false;
     output_path(options, path, work.name, work.target, sizeof work.target);
     int target = begin_target(options, path);
     if (target < 0) {

@@ -94,12 +94,18 @@ TEST(CommandLineSqueeze, AnAlreadySqueezedNameIsRefusedAndTheWalkGoesOn) {
     TempDir dir, out;
     write_file(dir / "a.tqt", "x");
     write_file(dir / "b.txt", "hello hello hello");
-    RunResult result = filecaddy_with({"--squeeze", dir / "a.tqt", dir / "missing.txt", dir.path(),
-                                       dir / "b.txt", "-o", out.path()});
+    // A directory whose name looks squeezed is refused as a directory.
+    mkdir((dir / "sub.sqz").c_str(), 0755);
+    RunResult result = filecaddy_with({"--squeeze", dir / "a.tqt", dir / "missing.tqt",
+                                       dir / "sub.sqz", dir / "b.txt", "-o", out.path()});
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_THAT(result.errors, HasSubstr("a.tqt: already squeezed"));
-    EXPECT_THAT(result.errors, HasSubstr("missing.txt: no such file"));
-    EXPECT_THAT(result.errors, HasSubstr(": is a directory"));
+    EXPECT_EQ(result.errors, "filecaddy: " + dir / "a.tqt" +
+                                 ": already squeezed, or the name must be changed\n"
+                                 "filecaddy: " +
+                                 dir / "missing.tqt" +
+                                 ": no such file\n"
+                                 "filecaddy: " +
+                                 dir / "sub.sqz" + ": is a directory\n");
     EXPECT_EQ(names_in(out.path()), std::vector<std::string>{"b.tqt"});
 }
 
