@@ -150,6 +150,10 @@ bool host_dos_name(const char* path, char* out) {
     return true;
 }
 
+void host_name_of_dos(const char* dos_name, char* out, size_t out_bytes) {
+    std::snprintf(out, out_bytes, "%s", detail::fs::host_name_of(dos_name).c_str());
+}
+
 int host_begin_output(const char* path, bool replace) {
     if (!replace && host_exists(path)) return detail::fail(kFileExists);
     std::string final_path = path;

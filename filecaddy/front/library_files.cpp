@@ -111,6 +111,17 @@ MemberName plain_member_name(const LibraryEntry& entry) {
     return name;
 }
 
+// The member's plain name as a host file name, as the drives of the
+// interactive program write it (its code page bytes in UTF-8).
+struct HostMemberName {
+    char text[40];
+};
+HostMemberName host_member_name(const LibraryEntry& entry) {
+    HostMemberName name;
+    dos::host_name_of_dos(plain_member_name(entry).text, name.text, sizeof name.text);
+    return name;
+}
+
 // Whether the command line names the member (every member when it names
 // none); notes which patterns found one.
 bool selected(const LibraryEntry& entry) {
@@ -158,9 +169,9 @@ int list_members() {
         const char* word = status_word(entry.status);
         if (word == nullptr || !selected(entry)) continue;
         unsigned crc = entry.rest[0] | (entry.rest[1] << 8);
-        int length = std::snprintf(line, sizeof line, "%-12s %10u  %04X  %s\n",
-                                   plain_member_name(entry).text,
-                                   static_cast<unsigned>(record_offset(entry.length)), crc, word);
+        int length =
+            std::snprintf(line, sizeof line, "%-12s %10u  %04X  %s\n", host_member_name(entry).text,
+                          static_cast<unsigned>(record_offset(entry.length)), crc, word);
         dos::write(out, line, static_cast<uint32_t>(length));
     }
     dos::close(out);
@@ -174,7 +185,7 @@ bool extract_one(const Options& options, const LibraryEntry& entry) {
             shown.text);
         return false;
     }
-    output_path(options, front_library.path, plain_member_name(entry).text, front_library.target,
+    output_path(options, front_library.path, host_member_name(entry).text, front_library.target,
                 sizeof front_library.target);
     if (dos::host_same_file(front_library.target, front_library.path)) {
         say("filecaddy: %s: would be the library itself\n", front_library.target);

@@ -124,6 +124,23 @@ TEST(CommandLineLibrary, MemberNamesNeverLeaveTheOutputDirectory) {
     EXPECT_EQ(names_in(root.path()), (std::vector<std::string>{"EVIL.LBR", "out"}));
 }
 
+// A member name with a code page byte (0x81 is u with two dots) is
+// extracted under the host name library mode gives it, and listed so.
+TEST(CommandLineLibrary, CodePageMemberNamesAsLibraryModeWritesThem) {
+    TempDir c, shell, out;
+    const std::string bytes = make_library_bytes(1, {{0x00, "GR\x81N    TXT", "green", true}});
+    write_file(c / "CP.LBR", bytes);
+    write_file(shell / "CP.LBR", bytes);
+    mkdir((c / "OUT").c_str(), 0755);
+    run_to_exit("=OEOUT\rX", {{"DOSDRIVE_C", c.path()}});
+    ASSERT_EQ(names_in(c / "OUT"), std::vector<std::string>{"GR\u00fcN.TXT"});
+    RunResult result = filecaddy_with({"--lbr", "extract", shell / "CP.LBR", "-o", out.path()});
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(names_in(out.path()), names_in(c / "OUT"));
+    RunResult list = filecaddy_with({"--lbr", "list", shell / "CP.LBR"});
+    EXPECT_THAT(list.output, ::testing::StartsWith("GR\u00fcN.TXT "));
+}
+
 TEST(CommandLineLibrary, AddWritesWhatLibraryModeWrites) {
     TempDir c, b, shell;
     const std::string start = make_library_bytes(2, {{0x00, "OLD.TXT", "old"}});

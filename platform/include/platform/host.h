@@ -7,6 +7,7 @@
 // layer's current directories.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/dos.h"
@@ -43,6 +44,10 @@ bool host_same_file(const char* path_a, const char* path_b);
 // directory (its own name upper-cased, or its alias); false when it has
 // none (it does not exist, or is not listed).  `out` has 13 bytes.
 bool host_dos_name(const char* path, char* out);
+// The host name under which the layer makes a file of the DOS name
+// `dos_name` (bytes from 0x80 up become the UTF-8 of their code page 437
+// glyphs), cut to fit `out_bytes`.
+void host_name_of_dos(const char* dos_name, char* out, size_t out_bytes);
 
 // An output file that appears under its name only once it is whole.  The
 // bytes go to a new hidden file beside `path`, marked unfinished, so that
