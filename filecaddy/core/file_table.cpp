@@ -62,9 +62,9 @@ bool listed(const dos::SearchRecord& found) {
     if (found.attribute & dos::kVolumeLabel) return false;
     if (!program.library_mode) return true;
     if (found.attribute & dos::kDirectory) return false;
-    // The open library's own file is never among the libraries offered.
-    return program.open_library == nullptr ||
-           std::strstr(program.open_library, found.name) == nullptr;
+    // The open library's own file is never among the libraries offered, nor
+    // among the files Add may store in it.
+    return program.open_library == nullptr || !(dos::found_identity() == program.open_library_file);
 }
 
 // Puts the list back as it was when it is dropped, also when a critical

@@ -32,9 +32,11 @@ constexpr int kInvokePathBytes = 256;
 
 struct ProgramState {
     bool library_mode = false;
-    // The path of the library open in library mode, or nullptr.  Entries
-    // whose names occur in it are not listed while library_mode is set.
+    // The path of the library open in library mode, or nullptr.  Its host
+    // file is not listed while library_mode is set, under whatever name or
+    // link a directory shows it.
     const char* open_library = nullptr;
+    dos::FileIdentity open_library_file;
     bool critical_error_pending = false;
     uint8_t critical_error_code = 0;
     // The directories the I command searches for a program (from PATH at

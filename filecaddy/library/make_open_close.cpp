@@ -58,6 +58,8 @@ void mark_library_open(int handle, bool read_only) {
     library.lib_handle = handle;
     library.lib_read_only = read_only;
     program.open_library = library.lib_path;
+    if (!dos::file_identity(library.lib_path, &program.open_library_file))
+        program.open_library_file = {};
 }
 
 void make_library() {

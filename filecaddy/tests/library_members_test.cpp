@@ -280,6 +280,29 @@ TEST_F(LibraryMembers, ExtractNeverWritesOverTheOpenLibrary) {
     }
 }
 
+TEST_F(LibraryMembers, AddHidesOnlyTheOpenLibraryItself) {
+    // Files whose names occur in the library's path C:\LIBS\A.LBR are
+    // offered like any other; the library is not, by its own name or a link.
+    mkdir((c_ / "LIBS").c_str(), 0755);
+    write_library(c_ / "LIBS/A.LBR", 2, {});
+    for (const char* name : {"A", "LIBS", "C", "LBR", "A.LB"})
+        write_file(b_ / name, name);
+    write_file(c_ / "LIBS/L", "l");
+    ASSERT_EQ(symlink((c_ / "LIBS/A.LBR").c_str(), (b_ / "ALIAS.LBR").c_str()), 0);
+    const std::string shown = run_to_exit(
+        "=OAB:\\\rT*.*\r\x1b"
+        "AC:\\LIBS\rT*.*\r\x1bX",
+        {{"DOSDRIVE_C", c_.path()}, {"DOSDRIVE_B", b_.path()}}, "C:\\LIBS");
+    for (const char* added : {"B:\\A", "B:\\LIBS", "B:\\C", "B:\\LBR", "B:\\A.LB", "C:\\LIBS\\L"})
+        EXPECT_NE(shown.find(std::string("\nAdding  -->  ") + added + "\n"), std::string::npos)
+            << added << shown;
+    EXPECT_EQ(shown.find("ALIAS.LBR"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Adding  -->  C:\\LIBS\\A.LBR"), std::string::npos) << shown;
+    const Library lib = read_library(c_ / "LIBS/A.LBR");
+    EXPECT_TRUE(lib.directory_crc_holds());
+    EXPECT_EQ(lib.data(lib.member(fcb("LIBS"))), padded("LIBS"));
+}
+
 TEST_F(LibraryMembers, DeleteAndUndelete) {
     write_library(c_ / "A.LBR", 2,
                   {{0x00, "A.TXT", "a"}, {0x00, "B.TXT", "b"}, {0x00, "C.TXT", "c"}});
