@@ -339,6 +339,10 @@ const char* document_name(const char* target) {
     return slash != nullptr ? slash + 1 : target;
 }
 
+bool can_seek(int handle) {
+    return dos::seek(handle, 0, dos::kFromCurrent) >= 0;
+}
+
 Format format_named(const char* text, bool as_source) {
     if (text == nullptr || std::strlen(text) != 1) return Format::kNone;
     return format_of_key(static_cast<uint8_t>(text[0]), as_source);
@@ -388,6 +392,24 @@ int run_conversion(const Arguments& args) {
         return kExitRefused;
     }
     if (int status = open_files(args.files[0], args.files[1]); status != 0) return status;
+    // A WordStar 2000 reader moves back over the header it has read, and a
+    // Multimate writer back to the blocks it links: a pipe cannot do either.
+    const char* unseekable = nullptr;
+    if (source == Format::kWs2000 && !can_seek(front.source_handle)) {
+        unseekable = "a WordStar 2000 source must be a file, not a pipe";
+    } else if (target == Format::kMultimate && !can_seek(front.target_handle)) {
+        unseekable = "a Multimate target must be a file, not a pipe";
+    }
+    if (unseekable != nullptr) {
+        dos::close(front.source_handle);
+        if (front.target_is_file) {
+            dos::host_drop_output(front.target_handle);
+        } else {
+            dos::close(front.target_handle);
+        }
+        say("konva: %s\n", unseekable);
+        return kExitRefused;
+    }
     options.target_name = document_name(args.files[1]);
     int status = kExitDone;
     switch (conversion.converter(front.source_handle, front.target_handle, options)) {

@@ -234,6 +234,14 @@ TEST(CommandLine, StandardInputAndOutput) {
     RunResult piped = konva_with({"--from", "W", "--to", "A", "-", "-"}, source);
     EXPECT_EQ(piped.exit_code, 0) << piped.errors;
     EXPECT_TRUE(piped.output == read_file(dir / "out")) << "no line feed made CR LF";
+    // The two conversions that move back in a file refuse a pipe in words,
+    // before anything is written.
+    for (const auto& [from, to] : {std::pair{"2", "A"}, std::pair{"W", "M"}}) {
+        RunResult refused = konva_with({"--from", from, "--to", to, "-", "-"}, source);
+        EXPECT_EQ(refused.exit_code, 1);
+        EXPECT_THAT(refused.errors, HasSubstr("must be a file, not a pipe"));
+        EXPECT_EQ(refused.output, "");
+    }
     RunResult xor_piped = konva_with({"--op", "xor", "--value", "FF", "-", "-"}, source);
     std::string inverted = source;
     for (char& c : inverted)
