@@ -229,12 +229,14 @@ TEST(CommandLineFaults, AFailedReadOrWriteLeavesNoOutput) {
 // In a terminal: the progress shows on standard error once the work has
 // taken a second (the fast clock moves a second at each reading), and
 // SIGTERM in the middle of the work leaves no output, whole-looking or not.
+// The second read of the file waits for the signal, after the first has
+// shown the progress.
 TEST(CommandLineFaults, ProgressInATerminalAndASignalLeavesNoOutput) {
     TempDir dir, out;
-    write_file(dir / "BIG.TXT", sq::testing::text_like(64 << 20, 5));
+    write_file(dir / "BIG.TXT", sq::testing::text_like(4 << 20, 5));
     test_support::PtyOptions options;
     options.arguments = {"--squeeze", dir / "BIG.TXT", "-o", out.path()};
-    options.environment = {{"DOSCLOCK", "fast"}};
+    options.environment = {{"DOSCLOCK", "fast"}, {"DOSFAULT", "read:2:hang"}};
     test_support::PtySession session =
         test_support::start_in_pty(test_support::program_path("filecaddy"), options);
     ASSERT_TRUE(session.wait_for("filecaddy: BIG.TXT ")) << session.output;
