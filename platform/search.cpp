@@ -283,6 +283,21 @@ int collect(const Resolved& directory, const Drive& drive, const char pattern[11
     const Listing& listing = *search.listing;
     if (std::memcmp(pattern, "???????????", 11) == 0) {
         search.matches = listing.by_dos;
+    } else if (std::memchr(pattern, '?', 11) == nullptr) {
+        // One name: looked up, not matched against every entry.
+        DosName name;
+        size_t n = 0;
+        for (int i = 0; i < 8 && pattern[i] != ' '; ++i)
+            name[n++] = pattern[i];
+        if (pattern[8] != ' ') {
+            name[n++] = '.';
+            for (int i = 8; i < 11 && pattern[i] != ' '; ++i)
+                name[n++] = pattern[i];
+        }
+        name[n] = 0;
+        if (const NameEntry* entry = find_dos_name(listing, name)) {
+            search.matches.push_back(static_cast<uint32_t>(entry - listing.entries.data()));
+        }
     } else {
         for (uint32_t index : listing.by_dos) {
             to_fcb(listing.entries[index].dos_name, fcb);
