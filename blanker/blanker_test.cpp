@@ -454,6 +454,12 @@ TEST(BlankerArguments, HelpVersionAndRefusals) {
             EXPECT_EQ(result.output, "");
         }
     }
+    // The help names every exit status, Abort's too.
+    test_support::RunOptions help;
+    help.arguments = {"--help"};
+    const std::string text =
+        test_support::run_piped(test_support::program_path("blanker"), "", help).output;
+    EXPECT_NE(text.find("after Abort at \"Abort, Retry, Fail?\""), std::string::npos) << text;
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ constexpr const char kHelp[] =
     "DOSDRIVE_Z.\n"
     "\n"
     "Exit status: 0 at the end, 1 after an error (the batch file is left as it\n"
-    "was), 2 usage, 3 when standard input ends before the program does.\n";
+    "was), 2 usage, 3 when standard input ends before the program does, 4\n"
+    "after Abort at \"Abort, Retry, Fail?\".\n";
 
 constexpr const char kVersion[] = "BLANKER 1.02\n";
 
