@@ -46,38 +46,8 @@ TEST(Terminal, RawWhileRunningAndRestoredAtTheEnd) {
     EXPECT_TRUE(is_cooked(session.master_fd));
 }
 
-// Every signal whose default action ends a process, found by sending each
-// to a child that keeps the defaults, less those no handler can see (SIGKILL)
-// and those the C library keeps for itself (its sigaction refuses them).
-std::vector<int> signals_that_end_a_process() {
-    std::vector<int> ending;
-    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        struct sigaction current {};
-        if (signal_number == SIGKILL || sigaction(signal_number, nullptr, &current) != 0) continue;
-        pid_t child = fork();
-        if (child == 0) {
-            signal(signal_number, SIG_DFL);
-            sigset_t all;
-            sigfillset(&all);
-            sigprocmask(SIG_UNBLOCK, &all, nullptr);
-            raise(signal_number);
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, WUNTRACED);
-        if (WIFSTOPPED(status)) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            continue;
-        }
-        if (WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
-            ending.push_back(signal_number);
-    }
-    return ending;
-}
-
 TEST(Terminal, IsRestoredForEverySignalThatEndsTheProgram) {
-    std::vector<int> ending = signals_that_end_a_process();
+    std::vector<int> ending = test_support::signals_that_end_a_process();
     ASSERT_GT(ending.size(), 40u) << "the real-time signals end a process too";
     for (int signal_number : ending) {
         SCOPED_TRACE(strsignal(signal_number));

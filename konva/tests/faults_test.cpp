@@ -152,43 +152,13 @@ TEST(KonvaFaults, ASignalWhileTheQuestionWaitsLeavesNoPartialTarget) {
     EXPECT_FALSE(file_exists(drive / "OUT.TXT"));
 }
 
-// Every signal whose default action ends a process, found by sending each to
-// a child that keeps the defaults; SIGKILL, which no handler sees, and the
-// numbers the C library keeps for itself are left out.
-std::vector<int> signals_that_end_a_process() {
-    std::vector<int> ending;
-    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        struct sigaction current {};
-        if (signal_number == SIGKILL || sigaction(signal_number, nullptr, &current) != 0) continue;
-        pid_t child = fork();
-        if (child == 0) {
-            signal(signal_number, SIG_DFL);
-            sigset_t all;
-            sigfillset(&all);
-            sigprocmask(SIG_UNBLOCK, &all, nullptr);
-            raise(signal_number);
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, WUNTRACED);
-        if (WIFSTOPPED(status)) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            continue;
-        }
-        if (WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
-            ending.push_back(signal_number);
-    }
-    return ending;
-}
-
 // The alternate screen is left (rmcup) and the cursor shown again.
 bool leaves_the_alternate_screen(const std::string& output) {
     return output.find("\x1b[?1049l") != std::string::npos;
 }
 
 TEST(KonvaFaults, EverySignalThatEndsItGivesTheUsersScreenBack) {
-    for (int signal_number : signals_that_end_a_process()) {
+    for (int signal_number : test_support::signals_that_end_a_process()) {
         // Ignored: the write that meets them fails instead.
         if (signal_number == SIGPIPE || signal_number == SIGXFSZ) continue;
         SCOPED_TRACE(strsignal(signal_number));

@@ -308,4 +308,31 @@ bool file_exists(const std::string& path) {
     return access(path.c_str(), F_OK) == 0;
 }
 
+std::vector<int> signals_that_end_a_process() {
+    std::vector<int> ending;
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        struct sigaction current {};
+        if (signal_number == SIGKILL || sigaction(signal_number, nullptr, &current) != 0) continue;
+        pid_t child = fork();
+        if (child == 0) {
+            signal(signal_number, SIG_DFL);
+            sigset_t all;
+            sigfillset(&all);
+            sigprocmask(SIG_UNBLOCK, &all, nullptr);
+            raise(signal_number);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, WUNTRACED);
+        if (WIFSTOPPED(status)) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            continue;
+        }
+        if (WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
+            ending.push_back(signal_number);
+    }
+    return ending;
+}
+
 }  // namespace test_support

@@ -75,4 +75,9 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 
+// Every signal whose default action ends a process, found by sending each
+// to a child that keeps the defaults, less those no handler can see (SIGKILL)
+// and those the C library keeps for itself (its sigaction refuses them).
+std::vector<int> signals_that_end_a_process();
+
 }  // namespace test_support
