@@ -168,6 +168,38 @@ TEST_F(PrintedBytes, MatchTheReferenceOnMixedText) {
     }
 }
 
+// Lines as text files hold them, ended by a carriage return and a line feed,
+// of every length up to past the line buffer; now and then a tab, a NUL, a
+// lone carriage return or line feed, or a WordStar byte among the letters.
+std::string crlf_lines(std::mt19937& random, size_t size) {
+    static const char rare[] = {'\t', '\t', '\0', '\r', '\n', '\x8A', '\x8D', '\x89'};
+    std::string text;
+    while (text.size() < size) {
+        const size_t length = random() % 4 == 0 ? random() % 600 : random() % 90;
+        for (size_t i = 0; i < length; ++i) {
+            text += random() % 40 == 0 ? rare[random() % sizeof rare]
+                                       : static_cast<char>('a' + random() % 26);
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+TEST_F(PrintedBytes, MatchTheReferenceOnLinesEndedByCrLf) {
+    std::mt19937 random(1987);
+    for (int round = 0; round < 3; ++round) {
+        const std::string text = crlf_lines(random, 120000);
+        for (bool wordstar : {false, true}) {
+            const std::string printed = printout(text, wordstar);
+            const std::string expected = reference_printout(text, wordstar);
+            ASSERT_TRUE(printed == expected)
+                << round << " " << wordstar << " differs at "
+                << std::mismatch(printed.begin(), printed.end(), expected.begin()).first -
+                       printed.begin();
+        }
+    }
+}
+
 TEST_F(PrintedBytes, AMemberEndsAtItsLimit) {
     const std::string text = "xxxx\tab\ncd\tef\ngh\n";
     EXPECT_EQ(printout(text, false, 10, 4), reference_printout(text.substr(4, 10), false));

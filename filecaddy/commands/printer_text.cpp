@@ -2,11 +2,14 @@
 // in one pass.
 //
 // Runs of ordinary bytes go from the reader's block to the output sixteen
-// at a time (bit 7 cleared under the WordStar switch); the scan stops at the
-// few bytes that mean more than themselves, which are handled one by one.
+// at a time (bit 7 cleared under the WordStar switch), the carriage return
+// and line feed that end most lines of a text file among them; the scan
+// stops at the few bytes that mean more than themselves, which are handled
+// one by one.
 #include "filecaddy/commands/printer_text.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/byte_scan.h"
 
@@ -35,27 +38,52 @@ struct SpecialBytes {
 };
 constexpr SpecialBytes kSpecialBytes;
 
+// Where a run stopped: how many bytes it copied, and where among them the
+// line after the last line end it passed starts (kNoLineEnd when it passed
+// none).
+struct Run {
+    size_t copied;
+    size_t line_start;
+};
+constexpr size_t kNoLineEnd = static_cast<size_t>(-1);
+
 // Copies the bytes of `source` (of `count`) up to the first special byte to
-// `out`, with `mask` applied, and returns how many it copied.  `out` has
-// room for `count` bytes.
-size_t copy_run(const uint8_t* source, size_t count, uint8_t* out, bool wordstar) {
+// `out`, with `mask` applied.  `out` has room for `count` bytes.  With
+// `line_ends`, a carriage return and the line feed right after it, which the
+// printer gets as they stand, are passed within a run instead of ending it
+// (most lines of a text file end so); the caller then starts a line after
+// the last of them.
+Run copy_run(const uint8_t* source, size_t count, uint8_t* out, bool wordstar, bool line_ends) {
     const scan::Bytes16 mask = wordstar ? scan::Bytes16{} + 0x7F : scan::Bytes16{} - 1;
-    // Without the switch the last comparison looks for a line feed again.
-    const uint8_t line_feed_too = wordstar ? kWordStarLineFeed : '\n';
-    size_t copied = 0;
-    for (; count - copied >= 16; copied += 16) {
-        const scan::Bytes16 bytes = scan::load_bytes16(source + copied);
-        scan::store_bytes16(out + copied, bytes & mask);
-        const int stop =
-            scan::first_set_lane((bytes == '\n') | (bytes == '\r') | (bytes == kCtrlZ) |
-                                 (bytes == '\t') | (bytes == 0) | (bytes == line_feed_too));
-        if (stop < 16) return copied + stop;
+    // Without the switch the last comparison looks for a Ctrl-Z again.
+    const uint8_t line_feed_too = wordstar ? kWordStarLineFeed : kCtrlZ;
+    Run run{0, kNoLineEnd};
+    for (; count - run.copied >= 16; run.copied += 16) {
+        const scan::Bytes16 bytes = scan::load_bytes16(source + run.copied);
+        scan::store_bytes16(out + run.copied, bytes & mask);
+        const uint32_t returns = scan::lane_bits(bytes == '\r');
+        const uint32_t feeds = scan::lane_bits(bytes == '\n');
+        // A return whose line feed is in the next lane, and that line feed.
+        const uint32_t paired = line_ends ? returns & feeds >> 1 : 0;
+        const uint32_t stops = scan::lane_bits((bytes == kCtrlZ) | (bytes == '\t') | (bytes == 0) |
+                                               (bytes == line_feed_too)) |
+                               (returns & ~paired) | (feeds & ~(paired << 1));
+        const uint32_t before_stop = stops == 0 ? 0xFFFF : (1u << std::countr_zero(stops)) - 1;
+        const uint32_t line_ends_passed = paired << 1 & before_stop;
+        if (line_ends_passed != 0) {
+            run.line_start =
+                run.copied + 32 - static_cast<size_t>(std::countl_zero(line_ends_passed));
+        }
+        if (stops != 0) {
+            run.copied += static_cast<size_t>(std::countr_zero(stops));
+            return run;
+        }
     }
     const bool* special = kSpecialBytes.special[wordstar];
     const uint8_t low_mask = wordstar ? 0x7F : 0xFF;
-    for (; copied < count && !special[source[copied]]; ++copied)
-        out[copied] = source[copied] & low_mask;
-    return copied;
+    for (; run.copied < count && !special[source[run.copied]]; ++run.copied)
+        out[run.copied] = source[run.copied] & low_mask;
+    return run;
 }
 
 }  // namespace
@@ -87,12 +115,18 @@ size_t make_printer_text(LineReader& reader, PrinterText& text, uint8_t* out, si
                 std::min({static_cast<size_t>(end - p), static_cast<size_t>(kLineBytes - stored),
                           static_cast<size_t>(limit - out) - kStepRoom});
             // A cut line's bytes are still read and counted, but not kept.
-            const size_t run = copy_run(p, count, out, wordstar);
+            const Run copied = copy_run(p, count, out, wordstar, !cut);
+            const size_t run = copied.copied;
             p += run;
-            stored += static_cast<uint32_t>(run);
-            if (!cut) {
+            if (copied.line_start != kNoLineEnd) {
                 out += run;
-                column += static_cast<uint32_t>(run);
+                stored = column = static_cast<uint32_t>(run - copied.line_start);
+            } else {
+                stored += static_cast<uint32_t>(run);
+                if (!cut) {
+                    out += run;
+                    column += static_cast<uint32_t>(run);
+                }
             }
             if (stored == kLineBytes) {
                 stored = column = 0;
