@@ -431,6 +431,9 @@ void name_newcomers(Listing& listing, const std::vector<uint32_t>& newcomers,
 int read_listing(const char* path, DirectoryMemory& memory, size_t size_hint) {
     auto listing = std::make_shared<Listing>();
     std::vector<uint8_t> lengths;
+    // Room for the names a directory of that size holds; a host that
+    // reports some other size for its directories is not believed far.
+    size_hint = std::min<size_t>(size_hint, size_t{16} << 20);
     listing->host_bytes.reserve(size_hint);
     listing->entries.reserve(size_hint / 32);
     lengths.reserve(size_hint / 32);
