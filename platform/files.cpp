@@ -63,6 +63,7 @@ struct OpenFile {
     bool host_write_protected = false;  // the host refused writing (EROFS)
     bool archived = false;              // the archive bit is set since the last open
     std::string host;
+    void (*read_observer)(uint32_t bytes) = nullptr;
 };
 
 // A line typed at the keyboard, handed out to reads of handle 0.
@@ -325,6 +326,13 @@ int adopt_descriptor(int fd, int drive, const std::string& host) {
     return handle;
 }
 
+int set_read_observer(int handle, void (*observer)(uint32_t bytes)) {
+    OpenFile* file = file_of(handle);
+    if (file == nullptr) return fail(kInvalidHandle);
+    file->read_observer = observer;
+    return 0;
+}
+
 int descriptor_of(int handle) {
     OpenFile* file = file_of(handle);
     return file == nullptr || file->device ? -1 : file->fd.get();
@@ -516,7 +524,9 @@ int32_t read(int handle, void* buffer, uint32_t count) {
     fs::OpenFile* file = fs::file_of(handle);
     if (file == nullptr) return detail::fail(kInvalidHandle);
     if (file->device) return file->device->read(bytes, count);
-    return fs::read_file(*file, bytes, count);
+    int32_t got = fs::read_file(*file, bytes, count);
+    if (got > 0 && file->read_observer != nullptr) file->read_observer(static_cast<uint32_t>(got));
+    return got;
 }
 
 int32_t write(int handle, const void* buffer, uint32_t count) {

@@ -218,6 +218,8 @@ FileIdentity identity_of(const struct statx& sx);
 // owns it from then on; its writes leave the DOS attributes alone.  The
 // handle, or -4 (recorded, the descriptor closed) when all are taken.
 int adopt_descriptor(int fd, int drive, const std::string& host);
+// Calls `observer` after every read of `handle` that gave bytes: 0 or -6.
+int set_read_observer(int handle, void (*observer)(uint32_t bytes));
 // The host descriptor behind a file handle; -1 for a device, a standard
 // handle or a handle that is not open.
 int descriptor_of(int handle);

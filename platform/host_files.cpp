@@ -101,6 +101,10 @@ int host_standard(int stream) {
     return adopt(fcntl(stream, F_DUPFD_CLOEXEC, 0), "");
 }
 
+int host_observe_reads(int handle, void (*observer)(uint32_t bytes)) {
+    return detail::fs::set_read_observer(handle, observer);
+}
+
 bool host_is_terminal(int handle) {
     int fd = detail::fs::descriptor_of(handle);
     return fd >= 0 && isatty(fd) == 1;

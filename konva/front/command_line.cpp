@@ -52,7 +52,8 @@ constexpr const char kHelp[] =
     "        bytes; none deletes the old sequence)\n"
     "\n"
     "SOURCE and TARGET are host files; - is standard input or output.  An\n"
-    "existing target is never replaced.\n"
+    "existing target is never replaced.  Progress shows on standard error when\n"
+    "that is a terminal and the work takes more than a second.\n"
     "\n"
     "Exit status: 0 done, 1 refused (nothing written, or a Multimate document\n"
     "that could not hold the whole source), 2 usage, 3 the target could not be\n"
@@ -138,7 +139,66 @@ struct OperationBlock {
 };
 OperationBlock operation_block;
 
+// How far the source has been read, shown on standard error when that is a
+// terminal and the work has taken more than a second.
+struct ProgressState {
+    bool terminal = false;
+    bool shown = false;
+    uint32_t started = 0;
+    uint32_t last_shown = 0;
+    uint64_t total = 0;  // the source's size; 0 when unknown (a pipe)
+    uint64_t done = 0;
+};
+ProgressState progress;
+
+constexpr uint32_t kQuietHundredths = 100;
+constexpr uint32_t kRefreshHundredths = 20;
+
+uint32_t clock_hundredths() {
+    dos::Time now = dos::get_time();
+    return ((now.hour * 60u + now.minute) * 60u + now.second) * 100u + now.hundredths;
+}
+
+uint32_t elapsed_since(uint32_t start) {
+    constexpr uint32_t kDay = 24u * 60 * 60 * 100;
+    uint32_t now = clock_hundredths();
+    return now >= start ? now - start : now + kDay - start;
+}
+
+void say(const char* format, ...);
+
+void note_read(uint32_t bytes) {
+    progress.done += bytes;
+    if (elapsed_since(progress.started) < kQuietHundredths) return;
+    if (progress.shown && elapsed_since(progress.last_shown) < kRefreshHundredths) return;
+    if (progress.total > 0) {
+        say("\rkonva: %3u%%",
+            static_cast<unsigned>(std::min<uint64_t>(100, progress.done * 100 / progress.total)));
+    } else {
+        say("\rkonva: %llu MiB", static_cast<unsigned long long>(progress.done >> 20));
+    }
+    progress.shown = true;
+    progress.last_shown = clock_hundredths();
+}
+
+// From here on reads of the source show the progress, where they can.
+void watch_source() {
+    progress.terminal = dos::host_is_terminal(front.error_handle);
+    if (!progress.terminal) return;
+    int64_t size = dos::seek(front.source_handle, 0, dos::kFromEnd);
+    if (size >= 0 && dos::seek(front.source_handle, 0, dos::kFromStart) == 0) {
+        progress.total = static_cast<uint64_t>(size);
+    }
+    progress.started = clock_hundredths();
+    dos::host_observe_reads(front.source_handle, note_read);
+}
+
 void say(const char* format, ...) {
+    // A message takes the place of the progress line.
+    if (progress.shown) {
+        progress.shown = false;
+        say("\r\033[K");
+    }
     va_list list;
     va_start(list, format);
     int length = std::vsnprintf(front.message, sizeof front.message, format, list);
@@ -411,6 +471,7 @@ int run_conversion(const Arguments& args) {
         return kExitRefused;
     }
     options.target_name = document_name(args.files[1]);
+    watch_source();
     int status = kExitDone;
     switch (conversion.converter(front.source_handle, front.target_handle, options)) {
         case ConvertResult::kDone:
@@ -430,6 +491,12 @@ int run_conversion(const Arguments& args) {
             return kExitRefused;
     }
     return settle_target(status, args.files[1]);
+}
+
+// The progress line goes at the end of the work; the status passes.
+int finish_progress(int status) {
+    if (progress.shown) say("%s", "");
+    return status;
 }
 
 int32_t read_source(void*, uint8_t* into, uint32_t count) {
@@ -504,6 +571,7 @@ int run_operation(const Arguments& args) {
     if (int status = read_operand(*entry, args, operand); status != 0) return status;
     if (args.file_count != 2) return usage_error("%s", "SOURCE and TARGET are needed");
     if (int status = open_files(args.files[0], args.files[1]); status != 0) return status;
+    watch_source();
     const ByteSource source{read_source, nullptr};
     const ByteSink sink{write_target, nullptr};
     StreamResult result;
@@ -554,13 +622,13 @@ int run_command_line(int argument_count, char** arguments) {
             args.tab != nullptr) {
             return usage_error("%s", "--op takes no formats");
         }
-        return run_operation(args);
+        return finish_progress(run_operation(args));
     }
     if (args.value != nullptr || args.count != nullptr || args.old_hex != nullptr ||
         args.old_file != nullptr || args.new_hex != nullptr || args.new_file != nullptr) {
         return usage_error("%s", "--value, --count, --old and --new are for --op only");
     }
-    return run_conversion(args);
+    return finish_progress(run_conversion(args));
 }
 
 }  // namespace konva

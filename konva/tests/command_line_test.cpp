@@ -4,6 +4,7 @@
 // standard input and output, and what a failed write leaves behind.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <string>
@@ -278,6 +279,34 @@ TEST(CommandLine, AFailedWriteLeavesNoTarget) {
             EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in"});
         }
     }
+}
+
+// In a terminal the progress shows once the work has taken a second (the
+// fast clock moves a second at each reading); the second read of the
+// source waits for SIGTERM, which leaves no target behind.  Not in a
+// terminal, nothing shows.
+TEST(CommandLine, ProgressInATerminalAndASignalLeavesNoTarget) {
+    TempDir dir;
+    write_file(dir / "in", std::string(600000, 'w'));  // more than one read unit of each
+    for (std::vector<std::string> work : {std::vector<std::string>{"--from", "W", "--to", "A"},
+                                          std::vector<std::string>{"--op", "not"}}) {
+        SCOPED_TRACE(work[1]);
+        test_support::PtyOptions options;
+        options.arguments = work;
+        options.arguments.insert(options.arguments.end(), {dir / "in", dir / "out"});
+        options.environment = {{"DOSCLOCK", "fast"}, {"DOSFAULT", "read:2:hang"}};
+        test_support::PtySession session =
+            test_support::start_in_pty(test_support::program_path("konva"), options);
+        EXPECT_TRUE(session.wait_for("%")) << session.output;
+        EXPECT_THAT(session.output, HasSubstr("konva: "));
+        kill(session.pid, SIGTERM);
+        EXPECT_EQ(session.wait_exit(), 128 + SIGTERM);
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in"});
+    }
+    RunResult quiet =
+        konva_with({"--op", "not", dir / "in", dir / "out"}, "", {{"DOSCLOCK", "fast"}});
+    EXPECT_EQ(quiet.exit_code, 0);
+    EXPECT_EQ(quiet.errors, "");
 }
 
 TEST(CommandLine, AFailedReadLeavesNoTarget) {

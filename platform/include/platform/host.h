@@ -24,6 +24,11 @@ void startup_command_line();
 // table of handles is full.
 int host_standard(int stream);
 
+// Calls `observer` with the count of every read of `handle` that gives
+// bytes (nullptr: no longer), so that a front can show how far a routine
+// that reads the file itself has come.  0, or -6 for a handle not open.
+int host_observe_reads(int handle, void (*observer)(uint32_t bytes));
+
 // Whether the handle's file is a terminal.
 bool host_is_terminal(int handle);
 
