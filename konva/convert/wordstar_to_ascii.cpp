@@ -1,55 +1,39 @@
 // wordstar_to_ascii.cpp -- WordStar to plain ASCII: the formatting bit
 // cleared, tabs expanded to columns of 8, soft hyphens made real, print
 // controls dropped, dot-command lines optionally removed.
+#include <bit>
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "konva/convert/converters.h"
 #include "konva/convert/wordstar_codes.h"
+#include "platform/byte_scan.h"
 
 namespace konva {
 
 namespace {
 
-enum class Kind : uint8_t { kText, kLineFeed, kReturn, kTab, kSoftHyphen, kDrop, kDot };
+// What each byte is once bit 7 is cleared.  A control is stored when the
+// table keeps it (a carriage return or a line feed) and dropped otherwise
+// (print controls and the rest), without a branch on which it is.
+enum class Kind : uint8_t { kText, kControl, kTab, kSoftHyphen, kDot };
 
-// What each byte is once bit 7 is cleared.
 struct KindTable {
     Kind kind[128];
-    constexpr KindTable() : kind() {
+    uint8_t kept[128];
+    constexpr KindTable() : kind(), kept() {
         for (int b = 0; b < 128; ++b)
-            kind[b] = b < 0x20 ? Kind::kDrop : Kind::kText;
-        kind[0x0A] = Kind::kLineFeed;
-        kind[0x0D] = Kind::kReturn;
+            kind[b] = b < 0x20 ? Kind::kControl : Kind::kText;
         kind[0x09] = Kind::kTab;
         kind[wordstar::kSoftHyphen] = Kind::kSoftHyphen;
         kind[wordstar::kDotCommand] = Kind::kDot;
+        kept[0x0A] = 1;
+        kept[0x0D] = 1;
     }
 };
 constexpr KindTable kKinds;
 
 constexpr size_t kChunk = 4096;
-
-// Copies bytes from `in` with bit 7 cleared while they are 0x20 or above;
-// `in` is left at the first that is not.  Eight bytes at a time while no
-// byte of the eight is below 0x20.
-uint8_t* copy_text_run(const uint8_t*& in, const uint8_t* stop, uint8_t* o) {
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    constexpr uint64_t kBlanks = 0x2020202020202020ULL;
-    constexpr uint64_t kHigh = 0x8080808080808080ULL;
-    while (stop - in >= 8) {
-        uint64_t word;
-        std::memcpy(&word, in, 8);
-        word &= kLow7;
-        if (((word - kBlanks) & ~word & kHigh) != 0) break;  // a byte below 0x20
-        std::memcpy(o, &word, 8);
-        in += 8;
-        o += 8;
-    }
-    while (in < stop && (*in & 0x7F) >= 0x20)
-        *o++ = *in++ & 0x7F;
-    return o;
-}
 constexpr size_t kMostPerByte = 8;  // a tab at a column of 8
 
 class WordstarToAscii {
@@ -68,7 +52,9 @@ class WordstarToAscii {
         const bool delete_dots = delete_dots_;
         while (in < end) {
             const uint8_t* stop = end - in > static_cast<ptrdiff_t>(kChunk) ? in + kChunk : end;
-            uint8_t* o = out.reserve(static_cast<size_t>(stop - in) * kMostPerByte);
+            // Room for the most each byte can give, and for the sixteen
+            // bytes a vector store may write past what it keeps.
+            uint8_t* o = out.reserve(static_cast<size_t>(stop - in) * kMostPerByte + 16);
             while (in < stop) {
                 if (skipping) {
                     while (in < stop && (*in & 0x7F) != '\n')
@@ -78,8 +64,41 @@ class WordstarToAscii {
                     skipping = false;
                     continue;
                 }
+                // Text is stored sixteen bytes at a time with bit 7 cleared,
+                // and kept up to the first byte below 0x20: only that byte
+                // goes through the table.  Where a '.' could start a dot
+                // command, the table looks at the first byte.
+                if (!(delete_dots && (column == 0 || line_start))) {
+                    while (stop - in >= 16) {
+                        const scan::Bytes16 text = scan::load_bytes16(in) & 0x7F;
+                        scan::store_bytes16(o, text);
+                        const uint32_t stops = scan::lane_bits(text < 0x20);
+                        if (stops != 0) {
+                            const unsigned lanes = static_cast<unsigned>(std::countr_zero(stops));
+                            in += lanes;
+                            o += lanes;
+                            column += lanes;
+                            if (lanes != 0) line_start = false;
+                            break;
+                        }
+                        in += 16;
+                        o += 16;
+                        column += 16;
+                        line_start = false;
+                    }
+                    if (in == stop) break;
+                }
                 uint8_t b = *in++ & 0x7F;
-                switch (kKinds.kind[b]) {
+                const Kind kind = kKinds.kind[b];
+                if (kind == Kind::kControl) {
+                    *o = b;
+                    o += kKinds.kept[b];
+                    const bool line_feed = b == '\n';
+                    column = line_feed ? 0 : column;
+                    line_start = line_start || line_feed;
+                    continue;
+                }
+                switch (kind) {
                     case Kind::kDot:
                         if (delete_dots && (column == 0 || line_start)) {
                             skipping = true;
@@ -87,23 +106,10 @@ class WordstarToAscii {
                             break;
                         }
                         [[fallthrough]];
-                    case Kind::kText: {
-                        // A '.' after the first character of a line is text,
-                        // so the rest of the run needs no look at each byte.
+                    case Kind::kText:
                         *o++ = b;
                         line_start = false;
-                        const uint8_t* run = in;
-                        o = copy_text_run(in, stop, o);
-                        column += 1 + static_cast<unsigned>(in - run);
-                        break;
-                    }
-                    case Kind::kLineFeed:
-                        *o++ = b;
-                        line_start = true;
-                        column = 0;
-                        break;
-                    case Kind::kReturn:
-                        *o++ = b;
+                        ++column;
                         break;
                     case Kind::kSoftHyphen:
                         *o++ = '-';
@@ -114,7 +120,7 @@ class WordstarToAscii {
                             ++column;
                         }
                         break;
-                    case Kind::kDrop:
+                    case Kind::kControl:
                         break;
                 }
             }
