@@ -271,6 +271,7 @@ void register_all() {
         run_rules<ws2000::AsciiToWs2000>(s, Kind::kAscii, [](auto&) {});
     });
     const Named multimate[] = {
+        {"copy_floor", copy_through_engine, Kind::kAscii},
         {"wordstar_to_multimate", wordstar_to_multimate, Kind::kWordStar},
         {"ascii_to_multimate", ascii_to_multimate, Kind::kAscii},
         {"ws2000_to_multimate", ws2000_to_multimate, Kind::kWs2000},

@@ -1,5 +1,6 @@
-// plain_runs.h -- runs of plain text copied sixteen bytes at a time with bit
-// 7 cleared: most of a document is letters and blanks that are copied so,
+// plain_runs.h -- runs of plain text copied sixteen bytes at a time (from
+// WordStar with bit 7 cleared): most of a document is letters and blanks
+// that are copied so,
 // and only the bytes that end such a run need the state machine of a
 // converter.
 #pragma once
@@ -12,19 +13,21 @@
 
 namespace konva {
 
-// WordStar marks the last letter of a word with bit 7.  The copies below
-// store plain bytes with bit 7 cleared at `staged` (room for at least 16),
-// and stop at the first byte that is not plain, at `end`, or when `staged`
-// is full; they return where they stopped and set `*staged_bytes`.
+// The copies below store plain bytes at `staged` (room for at least 16;
+// sixteen bytes are stored at a time, past the count of those kept), and
+// stop at the first byte that is not plain, at `end`, or when `staged` is
+// full; they return where they stopped and set `*staged_bytes`.  WordStar
+// marks the last letter of a word with bit 7, which its readers clear.
 
-// `plain` decides on the byte as read, for one byte or sixteen lanes.
-template <class Plain>
-inline const uint8_t* copy_clearing_bit7(const uint8_t* p, const uint8_t* end, Plain plain,
-                                         uint8_t* staged, size_t room, size_t* staged_bytes) {
+// `plain` decides on the byte as read, for one byte or sixteen lanes;
+// `keep` gives the byte stored for a plain byte, in the same two forms.
+template <class Plain, class Keep>
+inline const uint8_t* copy_plain(const uint8_t* p, const uint8_t* end, Plain plain, Keep keep,
+                                 uint8_t* staged, size_t room, size_t* staged_bytes) {
     size_t n = 0;
     while (end - p >= 16 && room - n >= 16) {
         const scan::Bytes16 v = scan::load_bytes16(p);
-        scan::store_bytes16(staged + n, v & 0x7F);
+        scan::store_bytes16(staged + n, keep(v));
         const uint32_t stops = scan::lane_bits(~plain(v));
         if (stops != 0) {
             const int lanes = std::countr_zero(stops);
@@ -35,10 +38,35 @@ inline const uint8_t* copy_clearing_bit7(const uint8_t* p, const uint8_t* end, P
         p += 16;
     }
     while (p < end && n < room && plain(*p))
-        staged[n++] = *p++ & 0x7F;
+        staged[n++] = keep(*p++);
     *staged_bytes = n;
     return p;
 }
+
+template <class Plain>
+inline const uint8_t* copy_clearing_bit7(const uint8_t* p, const uint8_t* end, Plain plain,
+                                         uint8_t* staged, size_t room, size_t* staged_bytes) {
+    return copy_plain(
+        p, end, plain, [](auto b) { return b & 0x7F; }, staged, room, staged_bytes);
+}
+
+namespace detail {
+// The set bits of each byte value: without a population-count instruction in
+// the baseline instruction set, std::popcount is a library call.
+struct BitCounts {
+    uint8_t of[256] = {};
+    constexpr BitCounts() {
+        for (int b = 0; b < 256; ++b)
+            of[b] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(b)));
+    }
+};
+inline constexpr BitCounts kBitCounts{};
+
+// The set bits of a mask of sixteen lanes.
+inline unsigned lanes_set(uint32_t lanes) {
+    return kBitCounts.of[lanes & 0xFF] + kBitCounts.of[(lanes >> 8) & 0xFF];
+}
+}  // namespace detail
 
 // Plain for the Xywrite writer: characters, and blanks followed (within the
 // data) by a byte other than a blank.  `*characters` grows by the
@@ -57,7 +85,7 @@ inline const uint8_t* copy_words_clearing_bit7(const uint8_t* p, const uint8_t* 
         const uint32_t stops = scan::lane_bits(~((cleared > 0x20) | (blank & (next != 0x20))));
         const uint32_t blanks = scan::lane_bits(blank);
         if (stops == 0) {
-            count += static_cast<size_t>(16 - std::popcount(blanks));
+            count += static_cast<size_t>(16 - detail::lanes_set(blanks));
             n += 16;
             p += 16;
             continue;
@@ -65,7 +93,8 @@ inline const uint8_t* copy_words_clearing_bit7(const uint8_t* p, const uint8_t* 
         // Only the blanks before the stop count against the characters.
         const int lanes = std::countr_zero(stops);
         const uint32_t before = (1u << lanes) - 1;
-        *characters += count + static_cast<size_t>(lanes - std::popcount(blanks & before));
+        *characters += count + static_cast<size_t>(static_cast<unsigned>(lanes) -
+                                                   detail::lanes_set(blanks & before));
         *staged_bytes = n + static_cast<size_t>(lanes);
         return p + lanes;
     }

@@ -15,11 +15,11 @@
 #include "konva/convert/engine.h"
 #include "konva/convert/multimate_layout.h"
 #include "konva/convert/output_window.h"
+#include "konva/convert/plain_runs.h"
 #include "konva/convert/wordstar_codes.h"
 #include "konva/convert/ws2000_format.h"
 #include "konva/convert/ws2000_source.h"
 #include "konva/convert/xywrite_rules.h"
-#include "platform/byte_scan.h"
 
 namespace konva::ws2000 {
 
@@ -262,13 +262,28 @@ void Reader<Target>::run(const uint8_t* p, const uint8_t* end, Out& sink) {
     }
     while (p < end) {
         if (state_ == State::kText) {
-            // Copy the plain text up to the next byte that is not.
-            const uint8_t* run = p;
-            p = scan::skip_plain(p, end, [](auto b) { return (b >= 0x20) & (b <= 0x7D); });
-            if (p != run) out.put(run, static_cast<size_t>(p - run));
+            // Copy the plain text up to the next byte that is not, stored
+            // straight into the output as it is scanned.
+            size_t staged = 0;
+            p = copy_plain(
+                p, end, [](auto b) { return (b >= 0x20) & (b <= 0x7D); }, [](auto b) { return b; },
+                out.room(out.kMostRoom), out.kMostRoom, &staged);
+            out.advance(staged);
             if (p == end) return;
+            if (staged == out.kMostRoom) continue;
             uint8_t b = *p++;
             if (b == kCodeMark) {
+                // A code of one byte, whole in this block, is read at once:
+                // the same steps as the states below take, byte by byte.
+                if (end - p >= 2 && p[0] != kCodeMark) {
+                    code_byte(p[0], out);
+                    ++p;
+                    if (state_ == State::kSkip && p[0] == kCodeMark) {
+                        ++p;
+                        end_code();
+                    }
+                    continue;
+                }
                 state_ = State::kCodeByte;
             } else if (b == 0x0A) {
                 out.put(text.line_end, text.line_end_count);
