@@ -66,6 +66,7 @@ int make_directory(const char* path) {
     }
     if (resolved.exists) return detail::fail(kAccessDenied);
     if (int result = fs::check_writable(resolved.drive); result < 0) return result;
+    if (!fs::entry_place_in_drive(resolved)) return detail::fail(kAccessDenied);
     if (int result = fs::until_done([&] { return mkdir(resolved.host.c_str(), 0777) == 0; },
                                     resolved.drive, true, kPathNotFound);
         result < 0) {
@@ -86,6 +87,7 @@ int remove_directory(const char* path) {
     }
     if (resolved.parts.empty()) return detail::fail(kAccessDenied);
     if (int result = fs::check_writable(resolved.drive); result < 0) return result;
+    if (!fs::entry_place_in_drive(resolved)) return detail::fail(kAccessDenied);
     // A link to a directory goes as a link; what it points to stays.
     auto remove = [&] {
         const char* host = resolved.host.c_str();

@@ -580,6 +580,7 @@ int delete_file(const char* path) {
     // Read-only guards a file's contents; removing a link to it leaves them.
     if (!resolved.link && fs::read_only_file(resolved)) return detail::fail(kAccessDenied);
     if (int result = fs::check_writable(resolved.drive); result < 0) return result;
+    if (!fs::entry_place_in_drive(resolved)) return detail::fail(kAccessDenied);
     // unlink removes a link itself, never what it points to.
     if (int result = fs::until_done([&] { return ::unlink(resolved.host.c_str()) == 0; },
                                     resolved.drive, true, kFileNotFound);
@@ -607,6 +608,9 @@ int rename(const char* from, const char* to) {
         return detail::fail(kAccessDenied);
     }
     if (int result = fs::check_writable(source.drive); result < 0) return result;
+    if (!fs::entry_place_in_drive(source) || !fs::entry_place_in_drive(target)) {
+        return detail::fail(kAccessDenied);
+    }
     for (;;) {
         // DOS never replaces the target; the host would, so it is told not to.
         int done = ::renameat2(AT_FDCWD, source.host.c_str(), AT_FDCWD, target.host.c_str(),

@@ -169,6 +169,10 @@ int resolve(const char* path, Want want, bool writing, Resolved& out);
 // directory (a link planted to a file elsewhere), or cannot be told; such a
 // write is refused.
 bool write_target(const Resolved& resolved, std::string& real);
+// Whether the directory that holds a resolved entry, every link followed,
+// lies in the drive's host directory: only there is an entry made, removed
+// or renamed (the entry itself may be a link; it is never followed).
+bool entry_place_in_drive(const Resolved& resolved);
 
 // ---- critical.cpp
 

@@ -64,7 +64,28 @@ int set_read_only(const char* path) {
     return dos::set_attributes(path, dos::kReadOnly);
 }
 
+int delete_it(const char* path) {
+    return dos::delete_file(path);
+}
+
+int rename_out_of(const char* path) {
+    return dos::rename(path, "A:\\RENAMED.TXT");
+}
+
+int rename_into(const char* path) {
+    return dos::rename("A:PLAIN.TXT", path);
+}
+
+int make_directory(const char* path) {
+    return dos::make_directory(path);
+}
+
+int remove_directory(const char* path) {
+    return dos::remove_directory(path);
+}
+
 TEST_F(LinksTest, NoWriteLeavesTheDriveThroughALink) {
+    ASSERT_EQ(mkdir((outside / "KEEP").c_str(), 0755), 0);
     struct Case {
         const char* path;
         int (*call)(const char*);
@@ -74,10 +95,19 @@ TEST_F(LinksTest, NoWriteLeavesTheDriveThroughALink) {
         {"A:OUT.TXT", set_read_only},
         {"A:\\OUTDIR\\SECRET.TXT", write_through_open},
         {"A:\\OUTDIR\\NEW.TXT", write_through_create},
+        // Entries of a directory reached through such a link are neither
+        // removed, renamed nor made.
+        {"A:\\OUTDIR\\SECRET.TXT", delete_it},
+        {"A:\\OUTDIR\\SECRET.TXT", rename_out_of},
+        {"A:\\OUTDIR\\NEW.TXT", rename_into},
+        {"A:\\OUTDIR\\NEW.TXT", make_directory},
+        {"A:\\OUTDIR\\KEEP", remove_directory},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.call(c.path), -dos::kAccessDenied) << c.path;
         expect_outside_untouched();
+        EXPECT_TRUE(file_exists(outside / "KEEP")) << c.path;
+        EXPECT_EQ(read_file(disk / "plain.txt"), "plain") << c.path;
     }
     EXPECT_EQ(write_through_create("A:DANGLING"), -dos::kAccessDenied);
     expect_outside_untouched();
@@ -90,6 +120,12 @@ TEST_F(LinksTest, NoWriteLeavesTheDriveThroughALink) {
     struct stat st;
     ASSERT_EQ(lstat((disk / "OUT.TXT").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link itself stays";
+    // The links themselves are entries of the drive: they may go.
+    EXPECT_EQ(dos::delete_file("A:OUT.TXT"), 0);
+    EXPECT_EQ(dos::remove_directory("A:OUTDIR"), 0);
+    EXPECT_FALSE(file_exists(disk / "OUT.TXT"));
+    EXPECT_FALSE(file_exists(disk / "OUTDIR"));
+    expect_outside_untouched();
 }
 
 TEST_F(LinksTest, LinksInsideTheDriveAreWrittenThrough) {

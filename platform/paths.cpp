@@ -122,6 +122,22 @@ std::string real_path(const std::string& host) {
 
 }  // namespace
 
+namespace {
+
+// Whether the real host path `real` is the drive's root (when `root_too`)
+// or lies below it.
+bool inside_drive(const Drive& drive, const std::string& real, bool root_too) {
+    if (real.empty()) return false;
+    std::string root = real_path(drive.root);
+    if (root.empty()) return false;
+    if (root == "/") return true;
+    if (real == root) return root_too;
+    return real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
+           real[root.size()] == '/';
+}
+
+}  // namespace
+
 bool write_target(const Resolved& resolved, std::string& real) {
     Drive* drive = mapped_drive(resolved.drive);
     if (drive == nullptr || resolved.parts.empty()) return false;
@@ -131,12 +147,13 @@ bool write_target(const Resolved& resolved, std::string& real) {
         real = real_path(resolved.parent);
         if (!real.empty()) real += (real == "/" ? "" : "/") + resolved.parts.back();
     }
-    if (real.empty()) return false;
-    std::string root = real_path(drive->root);
-    if (root.empty()) return false;
-    if (root == "/") return true;
-    return real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
-           real[root.size()] == '/';
+    return inside_drive(*drive, real, false);
+}
+
+bool entry_place_in_drive(const Resolved& resolved) {
+    Drive* drive = mapped_drive(resolved.drive);
+    return drive != nullptr && !resolved.parts.empty() &&
+           inside_drive(*drive, real_path(resolved.parent), true);
 }
 
 }  // namespace fs

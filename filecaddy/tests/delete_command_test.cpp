@@ -158,5 +158,19 @@ TEST_F(DeleteCommand, ADirectoryKeptWhenTheAnswerIsNo) {
     EXPECT_EQ(count_of(shown, "Number Of Files: 1"), 1) << shown;
 }
 
+// A directory of the drive that is a link to a place outside it: its files
+// and directories are not the drive's to delete.
+TEST_F(DeleteCommand, NothingOutsideTheDriveGoesThroughALinkedDirectory) {
+    TempDir outside;
+    make_file(outside, "KEEP.TXT", 1);
+    make_dir(outside, "SUB");
+    make_file(outside, "SUB/DEEP.TXT", 1);
+    ASSERT_EQ(symlink(outside.path().c_str(), (c_ / "OUTDIR").c_str()), 0);
+    const std::string shown = run("FKEEP\rDYFSUB\rDYY", "C:\\OUTDIR");
+    EXPECT_NE(shown.find("\nDelete KEEP.TXT (Y/N)? Y"), std::string::npos) << shown;
+    EXPECT_TRUE(file_exists(outside / "KEEP.TXT"));
+    EXPECT_TRUE(file_exists(outside / "SUB/DEEP.TXT"));
+}
+
 }  // namespace
 }  // namespace filecaddy_test
