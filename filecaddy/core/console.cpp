@@ -22,9 +22,6 @@ void put_bytes(const char* text, size_t length) {
     }
 }
 
-// Bytes of the environment a program looks at.
-constexpr size_t kEnvironmentBytes = 1024;
-
 }  // namespace
 
 void put_text(const char* text) {
@@ -135,18 +132,15 @@ int read_line(char* buffer, int maximum) {
 int get_env_value(const char* name, char* destination, size_t size) {
     destination[0] = '\0';
     size_t name_length = std::strlen(name);
-    size_t offset = 0;
+    // Every string is looked at: a host environment holds kilobytes before
+    // the PATH or COMSPEC a user sets.
     for (const std::string& entry : dos::environment()) {
-        if (offset >= kEnvironmentBytes) break;
-        size_t visible = entry.size();
-        if (visible > kEnvironmentBytes - offset) visible = kEnvironmentBytes - offset;
-        offset += entry.size() + 1;
         // The whole variable name must match: PATH is not PATHEXT.
-        if (visible <= name_length || entry.compare(0, name_length, name) != 0 ||
+        if (entry.size() <= name_length || entry.compare(0, name_length, name) != 0 ||
             entry[name_length] != '=') {
             continue;
         }
-        size_t value_length = visible - name_length - 1;
+        size_t value_length = entry.size() - name_length - 1;
         if (value_length >= size) value_length = size - 1;
         std::memcpy(destination, entry.data() + name_length + 1, value_length);
         destination[value_length] = '\0';

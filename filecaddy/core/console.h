@@ -69,10 +69,9 @@ char ask_yes_no();
 int read_line(char* buffer, int maximum);
 
 // Copies the value of the first environment string that begins with `name`
-// and an equals sign (PATH is not PATHEXT; only the first 1024 bytes of the
-// environment are looked at) into
-// `destination` (of `size` bytes; a longer value is cut).  1 when found;
-// -1 and an empty destination when not.
+// and an equals sign (PATH is not PATHEXT) into `destination` (of `size`
+// bytes; a longer value is cut).  1 when found; -1 and an empty destination
+// when not.
 int get_env_value(const char* name, char* destination, size_t size);
 
 }  // namespace filecaddy

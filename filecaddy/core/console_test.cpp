@@ -150,8 +150,9 @@ TEST(GetEnvValue, FindsTheWholeNameOnly) {
     EXPECT_EQ(run.output, "1=C:\\DOS;C:\\BIN|1=C:\\COMMAND.COM|-1=|1=C:\\|");
 }
 
-TEST(GetEnvValue, LooksAtTheFirst1024BytesOnly) {
-    // FILLER=... takes 1028 bytes with its NUL: a PATH behind it is not seen.
+TEST(GetEnvValue, LooksBeyondTheFirstKilobyte) {
+    // FILLER=... takes 1028 bytes with its NUL, as a host's colour settings
+    // easily do: a PATH behind it is still found.
     const std::pair<std::string, std::string> filler = {"FILLER", std::string(1020, 'f')};
     struct Case {
         EnvironmentList environment;
@@ -159,7 +160,7 @@ TEST(GetEnvValue, LooksAtTheFirst1024BytesOnly) {
     };
     const Case cases[] = {
         {{{"PATH", "C:\\DOS"}, filler}, "1=C:\\DOS"},
-        {{filler, {"PATH", "C:\\DOS"}}, "-1="},
+        {{filler, {"PATH", "C:\\DOS"}}, "1=C:\\DOS"},
     };
     for (const Case& c : cases) {
         ChildRun run = run_in_child_in_order("", c.environment, [] {
