@@ -40,8 +40,12 @@ class UnitInput final : public squeeze::ByteInput {
     explicit UnitInput(int handle) : handle_(handle) {}
     int32_t read(uint8_t* buffer, uint32_t count) override {
         if (position_ == length_) {
+            // A read fills the unit unless the file ends: after a short one
+            // there is nothing more to ask the host for.
+            if (ended_) return 0;
             int32_t got = dos::read(handle_, work.read_unit, kUnitBytes);
             if (got <= 0) return got;
+            ended_ = static_cast<uint32_t>(got) < kUnitBytes;
             position_ = 0;
             length_ = static_cast<uint32_t>(got);
             progress.advance(length_);
@@ -53,6 +57,7 @@ class UnitInput final : public squeeze::ByteInput {
     }
     bool rewind() override {
         position_ = length_ = 0;
+        ended_ = false;
         return dos::seek(handle_, 0, dos::kFromStart) == 0;
     }
 
@@ -60,6 +65,7 @@ class UnitInput final : public squeeze::ByteInput {
     int handle_;
     uint32_t position_ = 0;
     uint32_t length_ = 0;
+    bool ended_ = false;
 };
 
 // A host file seen as the codec's output, written a unit at a time.  A
