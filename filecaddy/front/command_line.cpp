@@ -1,5 +1,6 @@
 // command_line.cpp -- FILECADDY's command-line front: the arguments, the
 // messages on standard error and the progress shown while the work is long.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>

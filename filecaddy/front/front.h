@@ -2,9 +2,8 @@
 // work on host files, with no list and no questions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-
-#include "platform/dos.h"
 
 namespace filecaddy::front {
 

@@ -5,8 +5,9 @@
 // Member names come from outside: a member is extracted only under a name
 // that can be a plain file in the output directory, and never over the
 // library itself.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include "filecaddy/core/tagging.h"
 #include "filecaddy/front/front.h"

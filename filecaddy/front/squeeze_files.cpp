@@ -1,6 +1,7 @@
 // squeeze_files.cpp -- the front's squeeze and unsqueeze: the codec of the
 // Q command on host files, one after the other, each output made whole
 // before it takes its name.
+#include <algorithm>
 #include <cstring>
 
 #include "filecaddy/front/front.h"
@@ -8,7 +9,6 @@
 #include "filecaddy/squeeze/encoder.h"
 #include "filecaddy/squeeze/format.h"
 #include "filecaddy/squeeze/header.h"
-#include "platform/ascii.h"
 #include "platform/host.h"
 
 namespace filecaddy::front {

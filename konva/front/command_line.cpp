@@ -4,6 +4,7 @@
 // error.
 #include "konva/front/command_line.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
