@@ -81,8 +81,8 @@ std::string host_name_of(const char* dos_name);
 // ("PRN") goes to `device` when it does.
 bool device_component(const char* path, std::string* device);
 // The DOS name a host name shows as itself: a valid 8.3 name once
-// upper-cased, every character in code page 437.  False when it needs an
-// alias.  `scratch` is working space.
+// upper-cased, every character in code page 437, and no device's name.
+// False when it needs an alias.  `scratch` is working space.
 bool natural_name(std::string_view host_name, DosName out, std::string& scratch);
 // What the aliases of a host name are made of: up to six valid characters
 // of its base and three of its last extension, upper-cased, leading dots

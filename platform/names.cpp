@@ -176,7 +176,9 @@ bool natural_name(std::string_view host_name, DosName out, std::string& scratch)
         out[n++] = static_cast<char>(ascii_upper(c));
     }
     out[n] = 0;
-    return true;
+    // A host file called con or nul would be out of reach under that name,
+    // which DOS gives its device in every directory: it gets an alias.
+    return !is_device(std::string_view(out, n));
 }
 
 void alias_stem(std::string_view host_name, AliasStem& out, std::string& scratch) {

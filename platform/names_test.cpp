@@ -99,6 +99,8 @@ TEST_F(NamesTest, EveryHostNameGetsOneStableUsableDosName) {
         "caf\xC3\xA9.doc",
         "\xE6\x97\xA5.txt",
         "a.b.c",
+        "con",  // the names of devices, which no file can have in DOS
+        "NUL",
     };
     for (const char* name : host_names)
         put(name, name);
@@ -114,8 +116,9 @@ TEST_F(NamesTest, EveryHostNameGetsOneStableUsableDosName) {
                 ::testing::IsSupersetOf({"README.TXT", "NOTES.TXT", "FOLD.TXT", "CAF\x82.DOC"}));
     // Aliases have the usual shape: six characters of the base, ~N, the
     // last extension.
-    EXPECT_THAT(listed, ::testing::IsSupersetOf({"VERYLO~1.TEX", "VERYLO~1.MD", "FOLD~1.TXT",
-                                                 "FOLD~2.TXT", "PROFIL~1", "~1.TXT", "AB~1.C"}));
+    EXPECT_THAT(listed,
+                ::testing::IsSupersetOf({"VERYLO~1.TEX", "VERYLO~1.MD", "FOLD~1.TXT", "FOLD~2.TXT",
+                                         "PROFIL~1", "~1.TXT", "AB~1.C", "CON~1", "NUL~1"}));
     EXPECT_EQ(listed, fs_test::search_names("A:\\*.*", 0x3F)) << "same on every read";
 
     // Every DOS name opens the host file it stands for.
