@@ -127,8 +127,9 @@ class Document {
     int current_ = kFirstDataBlock - 1;  // the number of the current block
     int blocks_in_page_ = 0;
     int pages_ = 0;
-    uint8_t page_table_[kMaxPages] = {};
-    uint8_t block_map_[kDataBlockCount] = {};
+    // Blocks 1 and 2 as written at the start; the tables are filled in
+    // here as blocks close and written when the document is finished.
+    uint8_t front_[2 * kBlockBytes] = {};
 };
 
 template <class Out>
@@ -136,7 +137,7 @@ void Document<Out>::start(const char* target_name, int blocks_per_page, Out& out
     *this = Document{};
     out_ = &out;
     blocks_per_page_ = blocks_per_page;
-    uint8_t front[2 * kBlockBytes] = {};
+    uint8_t* const front = front_;
     std::memset(front, ' ', kNameBytes);
     for (size_t i = 0; i < kNameBytes && target_name[i] != '\0' && target_name[i] != '.'; ++i) {
         front[i] = static_cast<uint8_t>(target_name[i]);
@@ -146,7 +147,7 @@ void Document<Out>::start(const char* target_name, int blocks_per_page, Out& out
     front[kPageTableMarkOffset] = 0x02;
     front[kBlockMapOffset] = 1;  // blocks 1 and 2
     front[kBlockMapOffset + 1] = 1;
-    out.put(front, sizeof front);
+    out.put(front_, sizeof front_);
 }
 
 template <class Out>
@@ -168,9 +169,9 @@ void Document<Out>::open_block(uint8_t previous, bool first_of_page) {
 template <class Out>
 void Document<Out>::close_block(bool last_of_page, bool source_ran_out) {
     if (source_ran_out) block_[1] = 1;
-    block_map_[current_ - kFirstDataBlock] =
+    front_[kDataBlockMapOffset + current_ - kFirstDataBlock] =
         last_of_page ? uint8_t{1} : static_cast<uint8_t>(current_);
-    if (last_of_page) page_table_[pages_ - 1] = static_cast<uint8_t>(current_);
+    if (last_of_page) front_[kPageTableOffset + pages_ - 1] = static_cast<uint8_t>(current_);
     out_->put(block_, kBlockBytes);
     ++blocks_in_page_;
     open_ = false;
@@ -211,10 +212,12 @@ bool Document<Out>::finish() {
         open_block(0, true);
         close_block(true, true);
     }
-    const uint8_t count = static_cast<uint8_t>(pages_);
-    return out_->write_at(kPageCountOffset, &count, 1) &&
-           out_->write_at(kPageTableOffset, page_table_, sizeof page_table_) &&
-           out_->write_at(kDataBlockMapOffset, block_map_, sizeof block_map_);
+    // The page count, the page table and the block map in one write, with
+    // the bytes between them as they were written at the start.
+    front_[kPageCountOffset] = static_cast<uint8_t>(pages_);
+    constexpr uint32_t kTablesEnd = kDataBlockMapOffset + kDataBlockCount;
+    return out_->write_at(kPageCountOffset, front_ + kPageCountOffset,
+                          kTablesEnd - kPageCountOffset);
 }
 
 }  // namespace konva::multimate
