@@ -97,6 +97,33 @@ TEST(CommandLine, EachConversionWritesWhatTheMenusWrite) {
     }
 }
 
+// A WordStar document of the era, through the conversions that read
+// WordStar: the front's target is the menus' byte for byte.
+TEST(CommandLine, AnEraDocumentConvertsAsInTheMenus) {
+    const std::string era = std::string(ERA_FIXTURES_DIR) + "/MDMERR.WS";
+    if (!file_exists(era)) GTEST_SKIP() << "no era fixtures";
+    const std::string source = read_file(era);
+    struct Case {
+        const char* to;
+        const char* keys;
+    };
+    for (const Case& c :
+         {Case{"A", "WAd"}, Case{"S", "WS"}, Case{"2", "W2"}, Case{"M", "WM"}, Case{"X", "WX\r"}}) {
+        SCOPED_TRACE(c.keys);
+        TempDir menus, shell;
+        write_file(menus / "MDMERR.WS", source);
+        run_konva(std::string(c.keys) + "MDMERR.WS\rMDMERR.OUT\rn", menus);
+        std::vector<std::string> arguments = {"--from", "W", "--to", c.to};
+        if (c.to[0] == 'A') arguments.insert(arguments.end(), {"--dot", "delete"});
+        arguments.insert(arguments.end(), {era, shell / "MDMERR.OUT"});
+        RunResult result = konva_with(arguments);
+        EXPECT_EQ(result.exit_code, 0) << result.errors;
+        const std::string expected = read_file(menus / "MDMERR.OUT");
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(read_file(shell / "MDMERR.OUT") == expected);
+    }
+}
+
 TEST(CommandLine, ByteOperationsWriteWhatMenuTwoWrites) {
     struct Case {
         std::vector<std::string> options;
