@@ -313,13 +313,7 @@ bool add_one(const Options& options, const char* path) {
         return false;
     }
     LibraryEntry& entry = lib.lib_directory[slot];
-    entry = LibraryEntry{};
-    entry.status = kActiveMember;
-    std::memcpy(entry.name, fcb, sizeof fcb);
-    entry.index = static_cast<uint16_t>(index);
-    entry.length = static_cast<uint16_t>(length);
-    entry.rest[0] = static_cast<uint8_t>(crc & 0xFF);
-    entry.rest[1] = static_cast<uint8_t>(crc >> 8);
+    set_active_member(entry, fcb, index, length, crc);
     return true;
 }
 

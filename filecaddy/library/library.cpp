@@ -67,6 +67,17 @@ void init_library_directory(LibraryState& lib, int slots) {
     self.length = static_cast<uint16_t>(lib.lib_entry_count / kEntriesPerRecord);
 }
 
+void set_active_member(LibraryEntry& entry, const char fcb[11], uint32_t index, uint32_t length,
+                       uint16_t crc) {
+    entry = LibraryEntry{};
+    entry.status = kActiveMember;
+    std::memcpy(entry.name, fcb, sizeof entry.name + sizeof entry.ext);
+    entry.index = static_cast<uint16_t>(index);
+    entry.length = static_cast<uint16_t>(length);
+    entry.rest[0] = static_cast<uint8_t>(crc & 0xFF);
+    entry.rest[1] = static_cast<uint8_t>(crc >> 8);
+}
+
 MemberName member_text_name(const LibraryEntry& entry) {
     MemberName name{};
     if (entry.name[0] == '\0') return name;

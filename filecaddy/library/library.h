@@ -113,6 +113,12 @@ void cvt_to_fcb(const char* text, char fcb[11]);
 // names (no drive, separator, second dot or blank), and no device.
 bool extractable_name(const char* text);
 
+// Makes `entry` the slot of a member just stored: active, named by `fcb`,
+// at record `index` for `length` records, with its CRC in bytes 16 and 17
+// and the rest of the entry zero.
+void set_active_member(LibraryEntry& entry, const char fcb[11], uint32_t index, uint32_t length,
+                       uint16_t crc);
+
 // CRC-16 with polynomial 0x1021 and initial value 0, as libraries store it:
 // the running value over more bytes.
 uint16_t crc16_update(uint16_t crc, const uint8_t* bytes, size_t count);

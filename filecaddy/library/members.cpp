@@ -174,13 +174,7 @@ AddResult add_member() {
         // A tagged member that is replaced counts with its new size.
         members.members_total += record_offset(length) - member_bytes(entry);
     }
-    entry = LibraryEntry{};
-    entry.status = kActiveMember;
-    std::memcpy(entry.name, fcb, sizeof fcb);
-    entry.index = static_cast<uint16_t>(index);
-    entry.length = static_cast<uint16_t>(length);
-    entry.rest[0] = static_cast<uint8_t>(crc & 0xFF);
-    entry.rest[1] = static_cast<uint8_t>(crc >> 8);
+    set_active_member(entry, fcb, index, length, crc);
     return AddResult::kStored;
 }
 
