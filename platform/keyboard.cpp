@@ -6,6 +6,8 @@
 // terminfo and the usual xterm and VT forms) become 0 and the PC scan code,
 // UTF-8 becomes code page 437, Backspace (0x7F) becomes 8.
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,8 +98,43 @@ struct KeyboardState {
     Sequence sequences[kMaxSequences];
     int sequence_count = 0;
     int escape_delay_ms = kDefaultEscapeDelayMs;
+    // While a key is awaited, the signals that may make the screen be drawn
+    // again are held back everywhere but in the wait for input itself.
+    bool holding_signals = false;
+    sigset_t mask_while_waiting;
 };
 KeyboardState keyboard;
+
+// A new size, a continue after a stop and a stop from outside: after each
+// the wait hook may have to draw the screen again.  Held back outside the
+// wait for input, one that comes just after the hook has looked (between
+// the drawing and the wait) still interrupts the wait instead of staying
+// unnoticed until the next key.
+class HoldScreenSignals {
+  public:
+    HoldScreenSignals() {
+        sigset_t screen_signals;
+        sigemptyset(&screen_signals);
+        sigaddset(&screen_signals, SIGWINCH);
+        sigaddset(&screen_signals, SIGCONT);
+        sigaddset(&screen_signals, SIGTSTP);
+        pthread_sigmask(SIG_BLOCK, &screen_signals, &keyboard.mask_while_waiting);
+        keyboard.holding_signals = true;
+    }
+    ~HoldScreenSignals() {
+        keyboard.holding_signals = false;
+        pthread_sigmask(SIG_SETMASK, &keyboard.mask_while_waiting, nullptr);
+    }
+    HoldScreenSignals(const HoldScreenSignals&) = delete;
+    HoldScreenSignals& operator=(const HoldScreenSignals&) = delete;
+};
+
+// poll() that lets the held-back signals through for the time of the wait.
+int wait_for_input(pollfd* fd, int timeout_ms) {
+    if (!keyboard.holding_signals) return ::poll(fd, 1, timeout_ms);
+    timespec timeout{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
+    return ::ppoll(fd, 1, timeout_ms < 0 ? nullptr : &timeout, &keyboard.mask_while_waiting);
+}
 
 // The US keyboard: each row's characters unshifted and shifted, and the scan
 // code of its first key.
@@ -164,7 +201,7 @@ bool fill(int timeout_ms) {
     }
     while (true) {
         pollfd fd{STDIN_FILENO, POLLIN, 0};
-        int ready = ::poll(&fd, 1, timeout_ms);
+        int ready = wait_for_input(&fd, timeout_ms);
         if (ready < 0 && errno == EINTR) {
             // A signal while waiting (the terminal resized, the program
             // continued after a stop): the screen may have to be drawn again.
@@ -333,6 +370,7 @@ void init_keyboard() {
 
 Key wait_key() {
     flush_output();
+    HoldScreenSignals held;
     run_wait_hook();
     while (keyboard.queue_count == 0) {
         if (buffered() > 0) {
