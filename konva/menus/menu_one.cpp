@@ -281,9 +281,10 @@ Step file_names() {
     return Step::kAnother;
 }
 
-// The exit status after a target that could not be written, so that a
-// script can tell; a normal end is 0.
-constexpr int kWriteFailedExit = 1;
+// The exit status when KONVA could not do its work (a target it could not
+// write, a DOS too old to run on), so that a script can tell; a normal end
+// is 0.
+constexpr int kFailedExit = 1;
 
 [[noreturn]] void end_program(int status = 0) {
     dos::terminate(status);
@@ -305,7 +306,7 @@ Step another() {
     clear_cells(cell(21, 0), 2 * kColumns);
     write_at(21, 0, kCannotWrite);
     dos::delete_file(state.target_name.text);
-    end_program(kWriteFailedExit);
+    end_program(kFailedExit);
 }
 
 }  // namespace
@@ -313,7 +314,7 @@ Step another() {
 void run_konva() {
     if ((dos::get_version() & 0xFF) < 2) {
         dos::write_dollar_string(kOldDos);
-        end_program();
+        end_program(kFailedExit);
     }
     screen_state.screen_attribute = static_cast<uint8_t>(dos::bios_read_char_attr(0) >> 8);
     compose_screen_text(kBanner, std::size(kBanner), texts.banner, sizeof texts.banner);

@@ -77,6 +77,7 @@ TEST(KonvaStart, AnOldDosIsRefused) {
     Session s = run_konva("", drive, {{"DOSVER", "1.10"}});
     EXPECT_EQ(s.run.output, "KONVA aborted. Requires DOS 2.x or greater.\r\n");
     EXPECT_TRUE(s.frames.empty());
+    EXPECT_EQ(s.run.exit_code, 1) << "a refusal is no success";
 }
 
 TEST(KonvaStart, MonochromeShowsTheSameScreen) {
