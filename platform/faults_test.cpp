@@ -96,6 +96,40 @@ TEST_F(FaultsTest, AnIoErrorAfterAShortReadIsAReadFault) {
     dos::close(handle);
 }
 
+// Answers given in turn, one to each critical error raised.
+const dos::CriticalAction* answers_in_turn = nullptr;
+dos::CriticalAction next_answer(const dos::CriticalError&) {
+    return *answers_in_turn++;
+}
+
+TEST_F(FaultsTest, FailPutsTheFileBackWhereTheCallFoundItAfterAnyPieces) {
+    using dos::CriticalAction;
+    static constexpr CriticalAction kFailAtOnce[] = {CriticalAction::kFail};
+    static constexpr CriticalAction kRetryThenFail[] = {CriticalAction::kRetry,
+                                                        CriticalAction::kFail};
+    struct Case {
+        const char* faults;  // the second call's reads are host reads 2 on
+        const CriticalAction* answers;
+    } cases[] = {
+        {"read:2:eio", kFailAtOnce},
+        {"read:2:short,read:3:eio,read:4:short,read:5:eio", kRetryThenFail},
+        {"read:2:eio,read:3:short,read:4:eio", kRetryThenFail},
+    };
+    for (const Case& c : cases) {
+        plan(c.faults);
+        answers_in_turn = c.answers;
+        dos::set_critical_handler(next_answer);
+        int handle = dos::open("A:SOURCE.DAT", dos::kReadOnlyAccess);
+        char block[10000];
+        EXPECT_EQ(dos::read(handle, block, sizeof block), 10000) << c.faults;
+        EXPECT_EQ(dos::read(handle, block, sizeof block), -dos::kFailedCriticalError) << c.faults;
+        EXPECT_EQ(dos::seek(handle, 0, dos::kFromCurrent), 10000) << c.faults;
+        EXPECT_EQ(dos::read(handle, block, sizeof block), 10000) << c.faults;
+        EXPECT_EQ(std::string(block, 10000), numbered_bytes().substr(10000, 10000)) << c.faults;
+        dos::close(handle);
+    }
+}
+
 TEST_F(FaultsTest, WriteFaultsAreAWriteFaultOrAFullDisk) {
     struct Case {
         const char* faults;

@@ -295,10 +295,14 @@ int32_t write_file(OpenFile& file, const uint8_t* bytes, uint32_t count) {
 // out less than asked before its end (just before an I/O error, for one),
 // and DOS's callers take a short count for the end of the file.  A failure
 // on the way raises its critical error; when the call fails after all, the
-// file stands where the call found it.
+// file stands where the call found it.  That place is asked of the host
+// only at the first failure, not before every read: up to then the reads
+// have moved the file by the bytes they gave, and a failed read moves it
+// not at all.
 int32_t read_file(OpenFile& file, uint8_t* bytes, uint32_t count) {
     if (file.access == kWriteOnlyAccess) return fail(kAccessDenied);
-    off_t start = lseek(file.fd.get(), 0, SEEK_CUR);
+    bool failed_before = false;
+    off_t start = -1;
     uint32_t got = 0;
     while (got < count) {
         ssize_t n = file_read(file.fd.get(), bytes + got, count - got);
@@ -308,7 +312,13 @@ int32_t read_file(OpenFile& file, uint8_t* bytes, uint32_t count) {
         }
         if (n == 0) break;
         if (errno == EINTR) continue;
-        if (int result = host_failure(errno, file.drive, false, kAccessDenied); result < 0) {
+        int error_number = errno;
+        if (!failed_before) {
+            failed_before = true;
+            off_t here = lseek(file.fd.get(), 0, SEEK_CUR);
+            if (here >= 0) start = here - static_cast<off_t>(got);
+        }
+        if (int result = host_failure(error_number, file.drive, false, kAccessDenied); result < 0) {
             if (start >= 0) lseek(file.fd.get(), start, SEEK_SET);
             return result;
         }
