@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "konva/convert/engine.h"
 #include "konva/convert/output_window.h"
@@ -59,44 +58,6 @@ struct ModeToggles {
 };
 
 // ---------------------------------------------------------------- WordStar to Xywrite
-
-namespace detail {
-// Between words the WordStar writer meets soft spaces, which vanish, and
-// print controls, which write one of two mode commands by the mode's flag.
-// A table gives both without a branch on which it is: the text for the
-// flag off and on (six bytes, or none for a soft space, whose flag is a
-// spare one), stored eight bytes at a time.
-constexpr int kSpareFlag = kPrintModes;
-constexpr size_t kCommandBytes = 6;
-struct BetweenWords {
-    bool listed[256] = {};
-    uint8_t flag[256] = {};
-    uint8_t text[kPrintModes + 1][2][8] = {};
-    uint8_t length[kPrintModes + 1][2] = {};
-    constexpr BetweenWords() {
-        listed[wordstar::kSoftSpace] = true;
-        flag[wordstar::kSoftSpace] = kSpareFlag;
-        for (int mode = 0; mode < kPrintModes; ++mode) {
-            const uint8_t control = wordstar::kPrintControls[mode];
-            listed[control] = true;
-            flag[control] = static_cast<uint8_t>(mode);
-            const char letters[2][2] = {{kModeLetters[mode][0], kModeLetters[mode][1]}, {'N', 'M'}};
-            for (int on = 0; on < 2; ++on) {
-                const uint8_t command[kCommandBytes] = {kCommandOpen,
-                                                        'M',
-                                                        'D',
-                                                        static_cast<uint8_t>(letters[on][0]),
-                                                        static_cast<uint8_t>(letters[on][1]),
-                                                        kCommandClose};
-                for (size_t i = 0; i < kCommandBytes; ++i)
-                    text[mode][on][i] = command[i];
-                length[mode][on] = kCommandBytes;
-            }
-        }
-    }
-};
-inline constexpr BetweenWords kBetweenWords{};
-}  // namespace detail
 
 // Soft returns and soft spaces vanish, a hard return becomes CR LF, print
 // controls become mode commands, dot-command lines are left out, and a run
@@ -170,62 +131,21 @@ void WordStarToXywrite::run(const uint8_t* p, const uint8_t* end, Out& sink) {
             // not the blanks.  The soft spaces and print controls met
             // between words are handled here too, as the table below does.
             for (;;) {
-                // Room for a run and the command that may end it.
-                constexpr size_t kRunRoom =
-                    OutputWindow<Out>::kMostRoom - sizeof detail::kBetweenWords.text[0][0];
-                uint8_t* const staging = out.room(out.kMostRoom);
                 size_t staged = 0;
                 size_t characters = 0;
-                p = copy_words_clearing_bit7(p, end, staging, kRunRoom, &staged, &characters);
+                p = copy_words_clearing_bit7(p, end, out.room(out.kMostRoom), out.kMostRoom,
+                                             &staged, &characters);
+                out.advance(staged);
                 column_ = static_cast<uint8_t>(column_ + characters);
-                if (staged == kRunRoom || p == end) {
-                    out.advance(staged);
-                    if (p == end) break;
-                    continue;
-                }
-                if (detail::kBetweenWords.listed[*p]) {
-                    const uint8_t flag = detail::kBetweenWords.flag[*p];
-                    bool spare = false;
-                    bool& on = flag == detail::kSpareFlag ? spare : modes_.on[flag];
-                    std::memcpy(staging + staged, detail::kBetweenWords.text[flag][on],
-                                sizeof detail::kBetweenWords.text[0][0]);
-                    out.advance(staged + detail::kBetweenWords.length[flag][on]);
-                    on = !on;
+                if (staged == out.kMostRoom) continue;
+                if (p == end) break;
+                if (*p == wordstar::kSoftSpace) {
                     ++p;
                     continue;
                 }
-                out.advance(staged);
-                if (*p == 0x20) {
-                    // A run of blanks that ends in this block.
-                    const uint8_t* run = p;
-                    while (p < end && *p == 0x20)
-                        ++p;
-                    if (p == end) {
-                        p = run;
-                        break;
-                    }
-                    blank_run_ = static_cast<uint32_t>(p - run);
-                    end_blank_run(out);
-                    continue;
-                }
-                if (*p != wordstar::kSoftReturn && *p != 0x0D) break;
-                // A line break, its line feed, and the first character of
-                // the next line when it is one that starts no dot command:
-                // then the words go on.
-                if (*p == 0x0D) {
-                    const uint8_t crlf[2] = {0x0D, 0x0A};
-                    out.put(crlf, 2);
-                }
-                ++p;
-                column_ = 1;
-                line_start_ = true;
-                if (p < end && *p == 0x0A) ++p;
-                if (p == end) break;
-                const uint8_t first = *p & 0x7F;
-                if (first <= 0x20 || first == wordstar::kDotCommand) break;
-                out.put(first);
-                ++column_;
-                line_start_ = false;
+                int mode = wordstar::print_mode_of(*p);
+                if (mode < 0) break;
+                modes_.toggle(static_cast<PrintMode>(mode), out);
                 ++p;
             }
             if (p == end) break;
