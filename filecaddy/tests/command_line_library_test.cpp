@@ -22,23 +22,6 @@ using test_support::read_file;
 using test_support::write_file;
 using ::testing::HasSubstr;
 
-RunResult filecaddy_with(std::vector<std::string> arguments,
-                         std::map<std::string, std::string> environment = {}) {
-    RunOptions options;
-    options.arguments = std::move(arguments);
-    options.environment = std::move(environment);
-    return test_support::run_piped(test_support::program_path("filecaddy"), "", options);
-}
-
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const std::vector<Slot> kSlots = {
     {0x00, "A.TXT", std::string(300, 'a')},
     {0x00, "EMPTY", ""},

@@ -26,24 +26,7 @@ using test_support::write_file;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const std::string kEra = "/work/shared/fixtures/era/";
-
-RunResult filecaddy_with(std::vector<std::string> arguments,
-                         std::map<std::string, std::string> environment = {}) {
-    RunOptions options;
-    options.arguments = std::move(arguments);
-    options.environment = std::move(environment);
-    return test_support::run_piped(test_support::program_path("filecaddy"), "", options);
-}
-
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+const std::string kEra = std::string(ERA_FIXTURES_DIR) + "/";
 
 // What the interactive Q command writes for the one file `name` holding
 // `bytes`: the operation key (S or U) and the output file's name.

@@ -9,8 +9,10 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -125,6 +127,25 @@ inline int count_of(const std::string& text, const std::string& part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++n;
     return n;
+}
+
+// FILECADDY run with command-line arguments and no keys (its batch front).
+inline RunResult filecaddy_with(std::vector<std::string> arguments,
+                                std::map<std::string, std::string> environment = {}) {
+    RunOptions options;
+    options.arguments = std::move(arguments);
+    options.environment = std::move(environment);
+    return test_support::run_piped(test_support::program_path("filecaddy"), "", options);
+}
+
+// The host names in `dir`, sorted.
+inline std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace filecaddy_test
