@@ -196,6 +196,10 @@ void forget_used(int drive) {
 }  // namespace fs
 
 void init_file_system() {
+    // A program that returns from main instead of ending through the layer
+    // still has every byte it wrote on the host.
+    static const bool written_out_at_exit = std::atexit(write_out_at_end) == 0;
+    (void)written_out_at_exit;
     fs::reset_files();
     fs::reset_searches();
     fs::forget_all_listings();

@@ -141,6 +141,7 @@ int run_and_wait(const std::vector<std::string>& arguments, const std::string& d
 }  // namespace
 
 int exec(const char* program, const char* command_tail) {
+    if (int result = detail::settle_pending_writes(); result < 0) return result;
     std::string host;
     int error = detail::host_path(program, host);
     if (error != 0) return detail::fail(error);

@@ -4,11 +4,15 @@
 // a full disk or the file-size limit, or either never answers.
 //
 // DOSFAULT holds the plan, read at start: comma-separated steps OP:N:KIND,
-// OP `read` or `write`, N the host call of that kind on any file counted
+// OP `read` or `write` (a program's read or write of a file: while the plan
+// has write steps, the layer gathers no writes), `flush` (the layer's write
+// of bytes it gathered) or `reserve` (its asking the host to set room aside
+// for them), N the host call of that kind on any file counted
 // from 1 since the start, KIND `short` (half of what was asked), `eio`,
 // `enospc`, `efbig` or `hang` (the call waits until a signal ends the
 // program: a test can end it part-way).  Example:
 // DOSFAULT=read:2:short,read:3:eio.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,9 +26,11 @@ namespace dos::detail::fs {
 namespace {
 
 enum class Kind : uint8_t { kShort, kIo, kNoSpace, kTooBig, kHang };
+enum class Op : uint8_t { kRead, kWrite, kFlush, kReserve };
+constexpr int kOpCount = 4;
 
 struct Step {
-    bool write;
+    Op op;
     uint32_t call;
     Kind kind;
 };
@@ -34,8 +40,8 @@ constexpr int kMaxSteps = 8;
 struct FaultPlan {
     Step steps[kMaxSteps];
     int count = 0;
-    uint32_t reads = 0;
-    uint32_t writes = 0;
+    bool writes_planned = false;
+    uint32_t calls[kOpCount] = {};
 };
 FaultPlan plan;
 
@@ -63,9 +69,13 @@ bool parse_step(std::string_view text, Step& step) {
     size_t first = text.find(':');
     size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
     if (second == std::string_view::npos) return false;
+    static constexpr const char* kOps[kOpCount] = {"read", "write", "flush", "reserve"};
     std::string_view op = text.substr(0, first);
-    if (op != "read" && op != "write") return false;
-    step.write = op == "write";
+    int found = 0;
+    while (found < kOpCount && op != kOps[found])
+        ++found;
+    if (found == kOpCount) return false;
+    step.op = static_cast<Op>(found);
     step.call = 0;
     std::string_view number = text.substr(first + 1, second - first - 1);
     if (number.empty() || number.size() > 9) return false;
@@ -77,12 +87,12 @@ bool parse_step(std::string_view text, Step& step) {
 }
 
 // The planned fault of this call, if any: true with `kind` set.
-bool planned(bool write, Kind& kind) {
+bool planned(Op op, Kind& kind) {
     if (plan.count == 0) return false;
-    uint32_t call = write ? ++plan.writes : ++plan.reads;
+    uint32_t call = ++plan.calls[static_cast<int>(op)];
     for (int i = 0; i < plan.count; ++i) {
         const Step& step = plan.steps[i];
-        if (step.write == write && step.call == call) {
+        if (step.op == op && step.call == call) {
             kind = step.kind;
             return true;
         }
@@ -116,7 +126,10 @@ void init_faults() {
     while (!text.empty() && plan.count < kMaxSteps) {
         size_t comma = text.find(',');
         Step step;
-        if (parse_step(text.substr(0, comma), step)) plan.steps[plan.count++] = step;
+        if (parse_step(text.substr(0, comma), step)) {
+            plan.steps[plan.count++] = step;
+            plan.writes_planned = plan.writes_planned || step.op == Op::kWrite;
+        }
         if (comma == std::string_view::npos) break;
         text.remove_prefix(comma + 1);
     }
@@ -124,7 +137,7 @@ void init_faults() {
 
 ssize_t file_read(int fd, void* buffer, size_t count) {
     Kind kind;
-    if (!planned(false, kind)) return ::read(fd, buffer, count);
+    if (!planned(Op::kRead, kind)) return ::read(fd, buffer, count);
     if (kind == Kind::kHang) hang();
     if (kind == Kind::kShort) return ::read(fd, buffer, count > 1 ? count / 2 : count);
     errno = error_of(kind);
@@ -133,11 +146,32 @@ ssize_t file_read(int fd, void* buffer, size_t count) {
 
 ssize_t file_write(int fd, const void* buffer, size_t count) {
     Kind kind;
-    if (!planned(true, kind)) return ::write(fd, buffer, count);
+    if (!planned(Op::kWrite, kind)) return ::write(fd, buffer, count);
     if (kind == Kind::kHang) hang();
     if (kind == Kind::kShort) return ::write(fd, buffer, count > 1 ? count / 2 : count);
     errno = error_of(kind);
     return -1;
+}
+
+ssize_t planned_flush(int fd, const void* buffer, size_t count, off_t offset) {
+    Kind kind;
+    if (!planned(Op::kFlush, kind)) return ::pwrite(fd, buffer, count, offset);
+    if (kind == Kind::kHang) hang();
+    if (kind == Kind::kShort) return ::pwrite(fd, buffer, count > 1 ? count / 2 : count, offset);
+    errno = error_of(kind);
+    return -1;
+}
+
+int planned_reserve(int fd, off_t offset, off_t length) {
+    Kind kind;
+    if (!planned(Op::kReserve, kind)) return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length);
+    if (kind == Kind::kHang) hang();
+    errno = kind == Kind::kShort ? ENOSPC : error_of(kind);
+    return -1;
+}
+
+bool write_faults_planned() {
+    return plan.writes_planned;
 }
 
 }  // namespace dos::detail::fs

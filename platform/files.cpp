@@ -18,8 +18,6 @@ namespace dos {
 namespace detail::fs {
 namespace {
 
-constexpr int kFirstFileHandle = 5;
-constexpr int kMaxOpenFiles = 20;
 constexpr int kStandardInput = 0;
 constexpr int kStandardAux = 3;
 constexpr int kStandardPrinter = 4;
@@ -113,6 +111,7 @@ int open_device_handle(const std::string& name) {
     if (!device) return fail(kFileNotFound);
     OpenFile& file = table.files[slot];
     file = OpenFile{};
+    forget_gathering(slot);
     file.device = std::move(device);
     file.access = kReadWriteAccess;
     file.used = true;
@@ -123,6 +122,7 @@ int install(HostFd& fd, int drive, int access, bool write_protected, const std::
     int slot = free_slot();
     OpenFile& file = table.files[slot];
     file = OpenFile{};
+    forget_gathering(slot);
     file.fd = std::move(fd);
     file.drive = drive;
     file.access = access;
@@ -248,9 +248,32 @@ uint32_t fitting(const OpenFile& file, uint32_t count, WritePlace& place) {
     return static_cast<uint32_t>(std::min<uint64_t>(count, room));
 }
 
+int slot_of(const OpenFile& file) {
+    return static_cast<int>(&file - table.files);
+}
+
 int32_t write_file(OpenFile& file, const uint8_t* bytes, uint32_t count) {
     if (file.access == kReadOnlyAccess) return fail(kAccessDenied);
     if (int result = writable_handle(file); result < 0) return result;
+    const int slot = slot_of(file);
+    // Writes are gathered where the drive has no capacity of its own to
+    // count; the rest of a write the gathering leaves goes through here.
+    uint32_t gathered = 0;
+    if (Drive* drive = mapped_drive(file.drive); drive == nullptr || !drive->has_capacity) {
+        int32_t taken = gather_write(slot, file.fd.get(), file.drive, bytes, count);
+        if (taken < 0) return taken;
+        gathered = static_cast<uint32_t>(taken);
+    }
+    if (gathered == count && count > 0) {
+        if (!file.archived) {
+            mark_archive(file.host);
+            file.archived = true;
+        }
+        return static_cast<int32_t>(count);
+    }
+    bytes += gathered;
+    count -= gathered;
+    if (int result = settle_writes_for_read(slot, file.fd.get()); result < 0) return result;
     if (count == 0) {
         for (;;) {
             off_t position = lseek(file.fd.get(), 0, SEEK_CUR);
@@ -288,7 +311,7 @@ int32_t write_file(OpenFile& file, const uint8_t* bytes, uint32_t count) {
         mark_archive(file.host);
         file.archived = true;
     }
-    return static_cast<int32_t>(written);
+    return static_cast<int32_t>(gathered + written);
 }
 
 // Reads until `count` bytes are in or the file has ended: the host may hand
@@ -301,6 +324,9 @@ int32_t write_file(OpenFile& file, const uint8_t* bytes, uint32_t count) {
 // not at all.
 int32_t read_file(OpenFile& file, uint8_t* bytes, uint32_t count) {
     if (file.access == kWriteOnlyAccess) return fail(kAccessDenied);
+    if (int result = settle_writes_for_read(slot_of(file), file.fd.get()); result < 0) {
+        return result;
+    }
     bool failed_before = false;
     off_t start = -1;
     uint32_t got = 0;
@@ -349,7 +375,9 @@ int descriptor_of(int handle) {
 }
 
 void reset_files() {
+    write_out_at_end();
     for (int slot = 0; slot < kMaxOpenFiles; ++slot) {
+        forget_gathering(slot);
         clear_unfinished(slot);
         table.files[slot] = OpenFile{};
     }
@@ -484,12 +512,24 @@ int close(int handle) {
     if (handle >= 0 && handle < fs::kFirstFileHandle) return 0;
     fs::OpenFile* file = fs::file_of(handle);
     if (file == nullptr) return detail::fail(kInvalidHandle);
-    fs::clear_unfinished(handle - fs::kFirstFileHandle);
+    const int slot = handle - fs::kFirstFileHandle;
+    fs::clear_unfinished(slot);
+    // What waits to be written goes out first; the handle is freed all the
+    // same when that fails, and the close tells the failure.
+    int written = 0;
+    try {
+        written = fs::settle_writes_of(slot);
+    } catch (...) {
+        fs::forget_gathering(slot);
+        *file = fs::OpenFile{};
+        throw;
+    }
     // The handle is free before the device has its say, which may raise a
     // critical error (and leave through the handler's exception).
     std::unique_ptr<detail::Device> device = std::move(file->device);
     *file = fs::OpenFile{};
-    return device ? device->close() : 0;
+    const int closed = device ? device->close() : 0;
+    return written < 0 ? written : closed;
 }
 
 int mark_unfinished(int handle) {
@@ -513,6 +553,8 @@ int abandon(int handle) {
     bool remove = file->unfinished;
     std::string host = file->host;
     int drive = file->drive;
+    // The bytes of a file that goes need not be written first.
+    if (remove) fs::forget_gathering(handle - fs::kFirstFileHandle);
     close(handle);
     if (!remove) return 0;
     // Nothing is asked of the user here: the command that held the file is
@@ -562,6 +604,10 @@ int64_t seek(int handle, int32_t offset, int origin) {
     fs::OpenFile* file = fs::file_of(handle);
     if (file == nullptr) return detail::fail(kInvalidHandle);
     if (file->device) return 0;
+    if (int result = fs::settle_writes_for_read(handle - fs::kFirstFileHandle, file->fd.get());
+        result < 0) {
+        return result;
+    }
     int64_t base = 0;
     if (origin == kFromCurrent) {
         base = lseek(file->fd.get(), 0, SEEK_CUR);

@@ -22,6 +22,10 @@
 namespace dos::detail::fs {
 
 constexpr int kDriveCount = 26;
+// File handles: the first after the standard handles, and how many may be
+// open at once.
+constexpr int kFirstFileHandle = 5;
+constexpr int kMaxOpenFiles = 20;
 // The longest path DOS takes after the drive.
 constexpr size_t kMaxPathLength = 64;
 // DOS error codes beyond those dos.h names.
@@ -228,6 +232,34 @@ int set_read_observer(int handle, void (*observer)(uint32_t bytes));
 // handle or a handle that is not open.
 int descriptor_of(int handle);
 
+// ---- write_behind.cpp
+
+// Gathers up to `count` bytes written to the file open in `slot` (host
+// descriptor `fd` on `drive`) to be written out later in larger pieces.
+// Returns how many it took: the caller writes the rest through at once,
+// which tells how much of it fits; or the negative DOS result when writing
+// out what waited failed.  Room for what it takes is set aside on the host
+// first, so that the bytes cannot meet a full disk later.
+int32_t gather_write(int slot, int fd, int drive, const uint8_t* bytes, uint32_t count);
+// Writes out whatever waits: 0, or the negative DOS result of the failure
+// (a write fault, raised as a critical error; Fail gives the bytes up).
+int settle_writes();
+// The same when the bytes waiting are those of `slot`.
+int settle_writes_of(int slot);
+// The same before a read, seek or write through `slot` (descriptor `fd`):
+// when its file is the one whose bytes wait.
+int settle_writes_for_read(int slot, int fd);
+// The slot of a file handle (handles of files start at 5).
+inline int slot_of_handle(int handle) {
+    return handle - kFirstFileHandle;
+}
+// Gives up what `slot` has waiting (its file goes), and forgets what was
+// learnt of its file.
+void forget_gathering(int slot);
+// Writes out what waits, for the end of the program (a signal handler may
+// call it).
+void write_out_at_end();
+
 // ---- files.cpp, search.cpp, clock.cpp, environment.cpp
 
 void reset_files();
@@ -237,6 +269,13 @@ void reset_searches();
 void init_faults();
 ssize_t file_read(int fd, void* buffer, size_t count);
 ssize_t file_write(int fd, const void* buffer, size_t count);
+// The same for the layer's gathered writes: writing out gathered bytes at
+// `offset` (DOSFAULT's `flush` steps) and setting room aside for them
+// (`reserve` steps; 0, or -1 with errno).  While the plan has `write` steps
+// nothing is gathered, so that they count the program's own writes.
+ssize_t planned_flush(int fd, const void* buffer, size_t count, off_t offset);
+int planned_reserve(int fd, off_t offset, off_t length);
+bool write_faults_planned();
 void init_clock();
 void init_environment();
 

@@ -111,6 +111,7 @@ bool host_is_terminal(int handle) {
 }
 
 int host_open(const char* path, int mode) {
+    if (int result = detail::fs::settle_writes(); result < 0) return result;
     int fd = ::open(path, (mode == kReadWriteAccess ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0) return adopt(fd, path);
     struct stat st;
@@ -185,6 +186,11 @@ int host_begin_output(const char* path, bool replace) {
 int host_finish_output(int handle) {
     PendingOutput* output = pending_of(handle);
     if (output == nullptr) return detail::fail(kInvalidHandle);
+    // Every byte is on the host before the file takes its name.
+    if (int result = detail::fs::settle_writes_of(detail::fs::slot_of_handle(handle)); result < 0) {
+        host_drop_output(handle);
+        return result;
+    }
     PendingOutput finished = *output;
     *output = PendingOutput{};
     // The file goes under its name while an open handle still marks it

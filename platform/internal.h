@@ -24,6 +24,11 @@ void init_file_system();
 void close_all_files();
 // Deletes the files marked unfinished (safe from a signal handler).
 void remove_unfinished_files();
+// Writes out the bytes the layer holds for a file (write_behind.cpp): before
+// the program waits for the user, and when it ends (safe from a signal
+// handler: write_out_at_end).
+int settle_pending_writes();
+void write_out_at_end();
 // Resolves a DOS path (drive, current directory, aliases, `.` and `..`) to
 // the host path of an existing entry, or of the entry to create when
 // `for_create` is set.  0 or the DOS error code.

@@ -369,6 +369,8 @@ void init_keyboard() {
 }
 
 Key wait_key() {
+    // Nothing written waits in the layer while the program waits for the user.
+    settle_pending_writes();
     flush_output();
     HoldScreenSignals held;
     run_wait_hook();

@@ -100,6 +100,9 @@ int resolve_once(const char* path, Want want, Resolved& out) {
 }  // namespace
 
 int resolve(const char* path, Want want, bool writing, Resolved& out) {
+    // A call that names a path finds every byte written before it on the
+    // host (the file's size, its contents for a program started next).
+    if (int result = settle_writes(); result < 0) return result;
     for (;;) {
         int code = resolve_once(path, want, out);
         if (code == 0) return 0;

@@ -149,6 +149,7 @@ int commit_replace(int handle) {
     namespace fs = detail::fs;
     fs::Replacement* entry = fs::replacement_of(handle);
     if (entry == nullptr) return detail::fail(kInvalidHandle);
+    if (int result = fs::settle_writes_of(fs::slot_of_handle(handle)); result < 0) return result;
     int fd = fs::descriptor_of(handle);
     if (int result =
             fs::until_done([&] { return ::fsync(fd) == 0; }, entry->drive, true, kAccessDenied);

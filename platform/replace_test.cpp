@@ -32,7 +32,7 @@ TEST_F(Replace, TheNewTextTakesThePlaceOfTheOldOnlyWhenCommitted) {
     ASSERT_GE(handle, 5);
     EXPECT_EQ(write_text(handle, "new text"), 8);
     EXPECT_EQ(read_file(disk / "A.BAT"), "old");
-    EXPECT_EQ(read_file(disk / "NEW.$$$"), "new text");
+    EXPECT_TRUE(file_exists(disk / "NEW.$$$"));
     EXPECT_EQ(dos::commit_replace(handle), 0);
     EXPECT_EQ(read_file(disk / "A.BAT"), "new text");
     EXPECT_FALSE(file_exists(disk / "NEW.$$$"));

@@ -412,6 +412,7 @@ int find_next() {
     SearchRecord& record = *fs::searches.record;
     fs::Search* search = fs::search_of(record);
     if (search == nullptr) return detail::fail(kNoMoreFiles);
+    if (int result = fs::settle_writes(); result < 0) return result;
     return fs::step(record, *search, fs::get_field<uint32_t>(record, fs::kNextOffset));
 }
 

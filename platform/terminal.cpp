@@ -28,6 +28,7 @@ TerminalState terminal;
 void (*volatile stop_hook)() = nullptr;
 
 void on_ending_signal(int signal_number) {
+    write_out_at_end();
     remove_unfinished_files();
     restore_console();
     struct sigaction action {};

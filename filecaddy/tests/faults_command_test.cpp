@@ -85,6 +85,26 @@ TEST_F(CommandFaults, AReadFaultPartWayLeavesNoOutput) {
     }
 }
 
+// Large outputs go out through the layer's gathering of small writes, also
+// when the host writes them out in pieces or will not set room aside.
+TEST_F(CommandFaults, LargeOutputsArriveWhole) {
+    const std::string large = sq::testing::text_like(1500000, 7);
+    write_file(c_ / "A.TXT", large);
+    for (const char* faults : {"", "flush:1:short,flush:3:short,reserve:2:enospc"}) {
+        std::string screen = run("CB:\r", faults);
+        EXPECT_EQ(read_file(b_ / "A.TXT"), large) << faults << screen;
+        unlink((b_ / "A.TXT").c_str());
+        screen = run("QSB:\r", faults);
+        EXPECT_EQ(unsqueezed(read_file(b_ / "A.TQT")), large) << faults;
+        write_file(c_ / "A.TQT", read_file(b_ / "A.TQT"));
+        unlink((b_ / "A.TQT").c_str());
+        screen = run("QUB:\r", faults);
+        EXPECT_EQ(read_file(b_ / "A.TXT"), large) << faults << screen;
+        unlink((b_ / "A.TXT").c_str());
+        unlink((c_ / "A.TQT").c_str());
+    }
+}
+
 // A read that hands out less than asked is no end of the file.
 TEST_F(CommandFaults, ShortReadsLoseNothing) {
     write_file(c_ / "A.TXT", text_);
@@ -101,17 +121,24 @@ TEST_F(CommandFaults, ShortReadsLoseNothing) {
 }
 
 TEST_F(CommandFaults, AWriteFaultPartWayLeavesNoOutput) {
+    // A large output's writes are gathered by the layer and go out later in
+    // larger pieces: a fault then is found after the program's write.
+    const std::string large = sq::testing::text_like(1500000, 5);
     struct Case {
         const char* keys;
         const char* source;
         std::string bytes;
         const char* output;
-    } cases[] = {{"CB:\r", "A.TXT", text_, "A.TXT"},
-                 {"QSB:\r", "A.TXT", text_, "A.TQT"},
-                 {"QUB:\r", "A.TQT", squeezed(text_, "A.TXT"), "A.TXT"}};
+        const char* faults;
+    } cases[] = {{"CB:\r", "A.TXT", text_, "A.TXT", "write:2:eio"},
+                 {"QSB:\r", "A.TXT", text_, "A.TQT", "write:2:eio"},
+                 {"QUB:\r", "A.TQT", squeezed(text_, "A.TXT"), "A.TXT", "write:2:eio"},
+                 {"CB:\r", "A.TXT", large, "A.TXT", "flush:2:eio"},
+                 {"QSB:\r", "A.TXT", large, "A.TQT", "flush:1:eio"},
+                 {"QUB:\r", "A.TQT", squeezed(large, "A.TXT"), "A.TXT", "flush:2:eio"}};
     for (const Case& c : cases) {
         write_file(c_ / c.source, c.bytes);
-        const std::string screen = run(c.keys, "write:2:eio");
+        const std::string screen = run(c.keys, c.faults);
         EXPECT_NE(screen.find(alert(kReadFault)), std::string::npos) << c.keys << screen;
         EXPECT_FALSE(file_exists(b_ / c.output)) << c.keys;
         unlink((c_ / c.source).c_str());
