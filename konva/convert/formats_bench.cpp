@@ -12,6 +12,7 @@
 
 #include "konva/convert/convert_bench_support.h"
 #include "konva/convert/multimate_layout.h"
+#include "konva/convert/multimate_rules.h"
 #include "konva/convert/ws2000_format.h"
 #include "konva/convert/ws2000_reader_rules.h"
 #include "konva/convert/ws2000_writer_rules.h"
@@ -202,6 +203,7 @@ struct CountingOut {
     }
     uint8_t* reserve(size_t) { return buffer; }
     void commit(uint8_t* end) { bytes += static_cast<uint64_t>(end - buffer); }
+    bool write_at(uint32_t, const void*, uint32_t) { return true; }
 };
 
 template <class Rules, class Reset>
@@ -228,6 +230,32 @@ void run_rules(benchmark::State& bench, Kind kind, Reset reset) {
 void run_multimate(benchmark::State& bench, Converter converter, Kind kind) {
     std::string source = source_of(kind).substr(0, 80000);
     run_through_files(bench, converter, source);
+}
+
+// The text rules of a Multimate writer and the document layout over memory
+// alone, on the same largest document: the text from `text_start` on (after
+// a WordStar 2000 header), in read units as the writer asks for them.
+template <class Rules>
+void run_multimate_rules(benchmark::State& bench, Kind kind, size_t text_start, int blocks_per_page,
+                         size_t first_unit) {
+    const std::string source = source_of(kind).substr(text_start, 80000 - text_start);
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(source.data());
+    static multimate::Document<CountingOut> document;
+    for (auto _ : bench) {
+        Rules rules;
+        rules.reset();
+        CountingOut out;
+        document.start("TARGET", blocks_per_page, out);
+        for (size_t at = 0, unit = first_unit; at < source.size() && !document.full();
+             at += unit, unit = kReadUnitBytes) {
+            size_t n = std::min<size_t>(unit, source.size() - at);
+            rules.feed(data + at, data + at + n, document);
+            document.end_read_unit();
+        }
+        document.finish();
+        benchmark::DoNotOptimize(out);
+    }
+    bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * source.size()));
 }
 
 void register_all() {
@@ -276,6 +304,23 @@ void register_all() {
         {"ascii_to_multimate", ascii_to_multimate, Kind::kAscii},
         {"ws2000_to_multimate", ws2000_to_multimate, Kind::kWs2000},
     };
+    auto multimate_rules = [](const char* name, auto fn) {
+        benchmark::RegisterBenchmark((std::string("BM_largest_document_rules/") + name).c_str(), fn)
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(0.5);
+    };
+    multimate_rules("wordstar_to_multimate", [](benchmark::State& s) {
+        run_multimate_rules<multimate::WordStarToMultimate>(
+            s, Kind::kWordStar, 0, multimate::kTextBlocksPerPage, kReadUnitBytes);
+    });
+    multimate_rules("ascii_to_multimate", [](benchmark::State& s) {
+        run_multimate_rules<multimate::AsciiToMultimate>(
+            s, Kind::kAscii, 0, multimate::kTextBlocksPerPage, kReadUnitBytes);
+    });
+    multimate_rules("ws2000_to_multimate", [](benchmark::State& s) {
+        run_multimate_rules<ws2000::ToMultimate>(s, Kind::kWs2000, ws2000::kHeaderBytes,
+                                                 multimate::kWs2000BlocksPerPage, 1280);
+    });
     for (const Named& c : multimate) {
         benchmark::RegisterBenchmark(
             (std::string("BM_largest_document/") + c.name).c_str(),

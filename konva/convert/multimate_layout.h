@@ -102,6 +102,26 @@ class Document {
             count -= part;
         }
     }
+    // Room for content bytes stored through the pointer, then `advance` by
+    // what was stored: `*count` is set to the room, at least one byte.  It
+    // is the rest of the open block; with that full, a spare block whose
+    // bytes `advance` puts as put() does, so that a block is opened only
+    // for a byte that goes into it.
+    uint8_t* room(size_t* count) {
+        if (at_ == kBlockBytes) {
+            *count = sizeof spare_;
+            return spare_;
+        }
+        *count = kBlockBytes - at_;
+        return block_ + at_;
+    }
+    void advance(size_t count) {
+        if (at_ == kBlockBytes) {
+            put(spare_, count);
+        } else {
+            at_ += count;
+        }
+    }
 
     // The source's read unit is used up: the current block ends its page.
     void end_read_unit();
@@ -130,6 +150,7 @@ class Document {
     // Blocks 1 and 2 as written at the start; the tables are filled in
     // here as blocks close and written when the document is finished.
     uint8_t front_[2 * kBlockBytes] = {};
+    uint8_t spare_[kBlockBytes];
 };
 
 template <class Out>
@@ -153,7 +174,6 @@ void Document<Out>::start(const char* target_name, int blocks_per_page, Out& out
 template <class Out>
 void Document<Out>::open_block(uint8_t previous, bool first_of_page) {
     ++current_;
-    std::memset(block_, 0, sizeof block_);
     block_[0] = previous;
     block_[1] = static_cast<uint8_t>(current_);
     at_ = kLinkBytes;
@@ -168,6 +188,9 @@ void Document<Out>::open_block(uint8_t previous, bool first_of_page) {
 
 template <class Out>
 void Document<Out>::close_block(bool last_of_page, bool source_ran_out) {
+    // The content ends in zeros; a copy through room() may have stored
+    // bytes past what it kept.
+    std::memset(block_ + at_, 0, kBlockBytes - at_);
     if (source_ran_out) block_[1] = 1;
     front_[kDataBlockMapOffset + current_ - kFirstDataBlock] =
         last_of_page ? uint8_t{1} : static_cast<uint8_t>(current_);

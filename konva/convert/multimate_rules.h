@@ -7,26 +7,11 @@
 #include <cstdint>
 
 #include "konva/convert/multimate_layout.h"
+#include "konva/convert/output_window.h"
 #include "konva/convert/plain_runs.h"
 #include "konva/convert/wordstar_codes.h"
 
 namespace konva::multimate {
-
-// The most bytes copy_plain_run copies at once.
-constexpr size_t kPlainRunBytes = 256;
-
-// Copies the bytes from `p` on for which `plain` holds, bit 7 cleared, to
-// `out` in one piece, up to `end` or kPlainRunBytes of them (sixteen at a
-// time: `plain` takes a byte or sixteen lanes); returns where it stopped and
-// sets `*copied` to the count.
-template <class Plain, class Out>
-const uint8_t* copy_plain_run(const uint8_t* p, const uint8_t* end, Plain plain, Out& out,
-                              size_t* copied) {
-    uint8_t staged[kPlainRunBytes];
-    p = copy_clearing_bit7(p, end, plain, staged, kPlainRunBytes, copied);
-    out.put(staged, *copied);
-    return p;
-}
 
 // The content byte of each WordStar print mode; underlining is a section of
 // its own (kUnderlineOn to kUnderlineOff), read apart.
@@ -58,6 +43,13 @@ class WordStarToMultimate {
         kUnderline,
     };
 
+    // Inside a line, and all through an underlined section, characters and
+    // blanks are written as text_byte and underline_byte write them, a run
+    // at a time into the output's room; the soft spaces and print controls
+    // between them are handled here as well.  Returns at the first byte
+    // that needs the states below, or at `end`.
+    template <class Window>
+    const uint8_t* copy_line(const uint8_t* p, const uint8_t* end, Window& out);
     template <class Out>
     void text_byte(uint8_t b, Out& out);
     template <class Out>
@@ -143,18 +135,50 @@ void WordStarToMultimate::underline_byte(uint8_t b, Out& out) {
     }
 }
 
+template <class Window>
+const uint8_t* WordStarToMultimate::copy_line(const uint8_t* p, const uint8_t* end, Window& out) {
+    for (;;) {
+        size_t room = out.kMostRoom;
+        uint8_t* at = out.room(&room);
+        size_t copied = 0;
+        p = copy_clearing_bit7(
+            p, end, [](auto c) { return ((c & 0x7F) >= 0x20) & (c != wordstar::kSoftSpace); }, at,
+            room, &copied);
+        out.advance(copied);
+        if (state_ == State::kText) column_ += static_cast<uint32_t>(copied);
+        if (p == end) return p;
+        if (copied == room) continue;
+        if (*p == wordstar::kSoftSpace) {
+            ++p;
+            continue;
+        }
+        const uint8_t b = *p & 0x7F;
+        if (b == wordstar::kUnderlineControl) {
+            ++p;
+            if (state_ == State::kText) {
+                out.put(kUnderlineOn, 2);
+                state_ = State::kUnderline;
+                continue;
+            }
+            out.put(kUnderlineOff, 2);
+            state_ = State::kText;
+            if (column_ == 0) return p;
+            continue;
+        }
+        const uint8_t code = print_control_code(b);
+        if (code == 0) return p;
+        out.put(code);
+        ++p;
+    }
+}
+
 template <class Out>
-void WordStarToMultimate::feed(const uint8_t* p, const uint8_t* end, Out& out) {
+void WordStarToMultimate::feed(const uint8_t* p, const uint8_t* end, Out& sink) {
+    OutputWindow<Out> out(sink);
     while (p < end) {
-        if (state_ == State::kText && column_ != 0) {
-            // Inside a line, characters and blanks are written as the table
-            // below writes them, a run at a time; a soft space is not one.
-            size_t copied = 0;
-            p = copy_plain_run(
-                p, end, [](auto c) { return ((c & 0x7F) >= 0x20) & (c != wordstar::kSoftSpace); },
-                out, &copied);
-            column_ += static_cast<uint32_t>(copied);
-            if (p == end || copied == kPlainRunBytes) continue;
+        if ((state_ == State::kText && column_ != 0) || state_ == State::kUnderline) {
+            p = copy_line(p, end, out);
+            if (p == end) break;
         }
         uint8_t b = *p++;
         switch (state_) {
@@ -296,13 +320,19 @@ void AsciiToMultimate::text_byte(uint8_t b, Out& out) {
 }
 
 template <class Out>
-void AsciiToMultimate::feed(const uint8_t* p, const uint8_t* end, Out& out) {
+void AsciiToMultimate::feed(const uint8_t* p, const uint8_t* end, Out& sink) {
+    OutputWindow<Out> out(sink);
     while (p < end) {
         if (state_ == State::kWord) {
+            // The rest of the word and what follows it up to a control byte
+            // is copied a run at a time into the output's room, bit 7 cleared.
+            size_t room = out.kMostRoom;
+            uint8_t* at = out.room(&room);
             size_t copied = 0;
-            p = copy_plain_run(
-                p, end, [](auto c) { return (c & 0x7F) >= 0x20; }, out, &copied);
-            if (p == end || copied == kPlainRunBytes) continue;
+            p = copy_clearing_bit7(
+                p, end, [](auto c) { return (c & 0x7F) >= 0x20; }, at, room, &copied);
+            out.advance(copied);
+            if (p == end || copied == room) continue;
             state_ = State::kText;  // a byte below 0x20 ends the run
         }
         uint8_t b = *p++ & 0x7F;

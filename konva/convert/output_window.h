@@ -11,14 +11,19 @@ namespace konva {
 // A window of room in the output that a converter fills through a pointer
 // of its own while it scans one block, committed when the window ends: the
 // engine's sink is called once every few thousand bytes instead of once for
-// every code.  For an output without reserve and commit (the Multimate
-// document) the bytes go straight through.
+// every code.  An output of short blocks of its own (the Multimate
+// document) lends the room of its open block instead; to any other output
+// the bytes go straight through.
 template <class Out>
 class OutputWindow {
   public:
     static constexpr bool kDirect = requires(Out & o, uint8_t* at) {
         o.reserve(size_t{1});
         o.commit(at);
+    };
+    static constexpr bool kLends = requires(Out & o, size_t* count) {
+        o.room(count);
+        o.advance(size_t{1});
     };
 
     explicit OutputWindow(Out& out) : out_(out) {
@@ -60,13 +65,19 @@ class OutputWindow {
         }
     }
 
-    // Room for at most `count` bytes (count <= kMostRoom) to be stored
-    // through the pointer, then `advance` by what was stored.
+    // Room for bytes to be stored through the pointer, then `advance` by
+    // what was stored: asked for `*count` bytes (at most kMostRoom), it sets
+    // `*count` to the room there is, at least one byte.
     static constexpr size_t kMostRoom = 2048;
-    uint8_t* room(size_t count) {
+    uint8_t* room(size_t* count) {
         if constexpr (kDirect) {
-            if (static_cast<size_t>(end_ - at_) < count) renew();
+            if (static_cast<size_t>(end_ - at_) < *count) renew();
             return at_;
+        } else if constexpr (kLends) {
+            size_t lent = 0;
+            uint8_t* at = out_.room(&lent);
+            if (lent < *count) *count = lent;
+            return at;
         } else {
             return staging_;
         }
@@ -74,6 +85,8 @@ class OutputWindow {
     void advance(size_t count) {
         if constexpr (kDirect) {
             at_ += count;
+        } else if constexpr (kLends) {
+            out_.advance(count);
         } else {
             out_.put(staging_, count);
         }
@@ -91,7 +104,7 @@ class OutputWindow {
     Out& out_;
     uint8_t* at_ = nullptr;
     uint8_t* end_ = nullptr;
-    uint8_t staging_[kDirect ? 1 : kMostRoom];
+    uint8_t staging_[kDirect || kLends ? 1 : kMostRoom];
 };
 
 }  // namespace konva

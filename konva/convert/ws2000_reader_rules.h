@@ -264,13 +264,15 @@ void Reader<Target>::run(const uint8_t* p, const uint8_t* end, Out& sink) {
         if (state_ == State::kText) {
             // Copy the plain text up to the next byte that is not, stored
             // straight into the output as it is scanned.
+            size_t room = out.kMostRoom;
+            uint8_t* at = out.room(&room);
             size_t staged = 0;
             p = copy_plain(
                 p, end, [](auto b) { return (b >= 0x20) & (b <= 0x7D); }, [](auto b) { return b; },
-                out.room(out.kMostRoom), out.kMostRoom, &staged);
+                at, room, &staged);
             out.advance(staged);
             if (p == end) return;
-            if (staged == out.kMostRoom) continue;
+            if (staged == room) continue;
             uint8_t b = *p++;
             if (b == kCodeMark) {
                 // A code of one byte, whole in this block, is read at once:

@@ -185,13 +185,15 @@ void WordStarToWs2000::run(const uint8_t* p, const uint8_t* end, Out& sink) {
             // Soft spaces and print controls between words are handled here
             // too, as the table below does.
             for (;;) {
+                size_t room = out.kMostRoom;
+                uint8_t* at = out.room(&room);
                 size_t staged = 0;
                 p = copy_clearing_bit7(
                     p, end,
-                    [](auto c) { return ((c & 0x7F) >= 0x20) & (c != wordstar::kSoftSpace); },
-                    out.room(out.kMostRoom), out.kMostRoom, &staged);
+                    [](auto c) { return ((c & 0x7F) >= 0x20) & (c != wordstar::kSoftSpace); }, at,
+                    room, &staged);
                 out.advance(staged);
-                if (staged == out.kMostRoom) continue;
+                if (staged == room) continue;
                 if (p == end) break;
                 if (*p == wordstar::kSoftSpace) {
                     ++p;

@@ -131,13 +131,14 @@ void WordStarToXywrite::run(const uint8_t* p, const uint8_t* end, Out& sink) {
             // not the blanks.  The soft spaces and print controls met
             // between words are handled here too, as the table below does.
             for (;;) {
+                size_t room = out.kMostRoom;
+                uint8_t* at = out.room(&room);
                 size_t staged = 0;
                 size_t characters = 0;
-                p = copy_words_clearing_bit7(p, end, out.room(out.kMostRoom), out.kMostRoom,
-                                             &staged, &characters);
+                p = copy_words_clearing_bit7(p, end, at, room, &staged, &characters);
                 out.advance(staged);
                 column_ = static_cast<uint8_t>(column_ + characters);
-                if (staged == out.kMostRoom) continue;
+                if (staged == room) continue;
                 if (p == end) break;
                 if (*p == wordstar::kSoftSpace) {
                     ++p;
