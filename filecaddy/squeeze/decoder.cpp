@@ -32,10 +32,11 @@ constexpr int kCountShift = 6;
 constexpr uint32_t kLookBitsMask = (1u << kCountShift) - 1;
 static_assert(kLookBits <= static_cast<int>(kLookBitsMask) && kBytesPerLook < 4);
 constexpr int kDecodedEnd = kEndSymbol;
-// The looks taken after one fill of the bit buffer: each uses at most
-// kLookBits of the at least 56 bits a fill leaves.
-constexpr int kLooksPerFill = 3;
-static_assert(kLooksPerFill * kLookBits <= 56);
+// The looks taken for one fill of the bit buffer: each uses at most kLookBits
+// of the at least 56 bits a fill leaves, and a whole look must be left for
+// the first look of the next fill.
+constexpr int kLooksPerFill = 2;
+static_assert((kLooksPerFill + 1) * kLookBits <= 56);
 
 struct FirstCode {
     int value;  // symbol or node
@@ -171,12 +172,12 @@ uint8_t* decode_plain_run(const LookupTable& table, BitBuffer& stream, uint8_t* 
     const uint8_t* const in_limit = input.buffer + input.length - 8;
     uint64_t bits = stream.bits;
     int count = stream.count;
-    // One look: false, with nothing taken, when it has no plain byte.  It
-    // stores kBytesPerLook bytes, however few it keeps; the second and third
-    // are the first codes of what follows the first and the second, which
-    // are wrong only where the look does not keep them.
-    auto look = [&]() __attribute__((always_inline)) {
-        uint32_t bits_of_look = static_cast<uint32_t>(bits & kLookMask);
+    // One look at `bits_of_look`, the low bits of the buffer: false, with
+    // nothing taken, when it has no plain byte.  It stores kBytesPerLook
+    // bytes, however few it keeps; the second and third are the first codes
+    // of what follows the first and the second, which are wrong only where
+    // the look does not keep them.
+    auto look = [&](uint32_t bits_of_look) __attribute__((always_inline)) {
         uint32_t code = table.look[bits_of_look];
         uint32_t first = table.first[bits_of_look & kFirstCodeMask];
         uint32_t after_first = first >> kLengthShift;
@@ -191,11 +192,19 @@ uint8_t* decode_plain_run(const LookupTable& table, BitBuffer& stream, uint8_t* 
         count -= static_cast<int>(code & kLookBitsMask);
         return code != 0;
     };
-    while (in <= in_limit && out <= out_limit) {
+    auto fill = [&]() __attribute__((always_inline)) {
         bits |= load_bits(in) << count;
         in += (63 - count) >> 3;
         count |= 56;
-        if (!look() || !look() || !look()) break;
+    };
+    // The buffer holds a whole look before each fill.  The first look of a
+    // fill is taken from the bits before the fill, which does not change
+    // them, so that the fill waits on nothing the looks wait for.
+    if (count < kLookBits) fill();
+    while (in <= in_limit && out <= out_limit) {
+        uint32_t first_look = static_cast<uint32_t>(bits & kLookMask);
+        fill();
+        if (!look(first_look) || !look(static_cast<uint32_t>(bits & kLookMask))) break;
     }
     input.position = static_cast<uint32_t>(in - input.buffer);
     stream.bits = bits;
@@ -203,10 +212,12 @@ uint8_t* decode_plain_run(const LookupTable& table, BitBuffer& stream, uint8_t* 
     return out;
 }
 
-uint32_t sum_bytes(const uint8_t* bytes, uint32_t count) {
-    uint32_t sum = 0;
+// The sum of the bytes modulo 2^16, which is all the checksum keeps: 16-bit
+// sums let the compiler add many bytes at once.
+uint16_t sum_bytes(const uint8_t* bytes, uint32_t count) {
+    uint16_t sum = 0;
     for (uint32_t i = 0; i < count; ++i)
-        sum += bytes[i];
+        sum = static_cast<uint16_t>(sum + bytes[i]);
     return sum;
 }
 
