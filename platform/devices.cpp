@@ -6,6 +6,16 @@
 // A printer that cannot take the text raises critical error 2, as DOS does;
 // so does a command that fails, when the last handle of PRN is closed and
 // the command has its whole text.
+//
+// A write of a whole block (64 KiB to 128 KiB) is copied and written by a
+// thread of the printer's own while the caller makes the next one; a
+// shorter write, and the close of the last handle, wait until every block
+// before them is written.  A block that fails is answered at the next write
+// or close as if that call had failed, and the answer applies to the block:
+// Retry writes it and those behind it again, Fail and Abort drop it and all
+// behind it.  So the printer gets the same bytes as it
+// would a call at a time, and a text that ends with a short write has been
+// printed, or its failure raised, when that write returns.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,9 +23,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "platform/console_state.h"
 #include "platform/dos.h"
@@ -72,10 +86,159 @@ bool wait_child(pid_t pid, int wait_ms, int& status) {
     }
 }
 
+// Writes all of `count` bytes to `fd`; false when the host refuses (EPIPE,
+// since SIGPIPE is ignored, a full disk, ...).
+bool write_all(int fd, const uint8_t* bytes, uint32_t count) {
+    uint32_t written = 0;
+    while (written < count) {
+        ssize_t n = ::write(fd, bytes + written, count - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<uint32_t>(n);
+    }
+    return true;
+}
+
+// Blocks written to a descriptor by a thread, in the order they were
+// queued.  The writer stops at the first block that fails and keeps it and
+// those behind it until the owner drops them or starts it again.  It is
+// idle when nothing waits or a block has failed; only then may the owner
+// close the descriptor or stop the thread.
+class BlockWriter {
+  public:
+    static constexpr uint32_t kLeastBytes = 64 * 1024;  // the smallest write queued
+    static constexpr uint32_t kBlockBytes = 128 * 1024;
+    static constexpr uint32_t kBlocks = 4;
+
+    ~BlockWriter() { stop(); }
+
+    // Writes what waits, from a block that failed on, and what is queued
+    // from now on, to `fd`.  False when no thread can be started: what
+    // waits has then been written (or has failed) before it returns, and
+    // nothing may be queued.
+    bool start(int fd) {
+        std::lock_guard lock(mutex_);
+        fd_ = fd;
+        failed_ = false;
+        if (thread_.joinable() || start_thread()) {
+            work_.notify_one();
+            return true;
+        }
+        // No thread: what waits is written here and now.
+        while (waiting_ > 0 && write_all(fd, blocks_[first_].bytes, blocks_[first_].count)) {
+            first_ = (first_ + 1) % kBlocks;
+            --waiting_;
+        }
+        failed_ = waiting_ > 0;
+        return false;
+    }
+
+    // Ends the thread once it is idle (at once at the end of the program).
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        work_.notify_one();
+        if (thread_.joinable()) thread_.join();
+        stopping_ = false;
+    }
+
+    // Copies `count` bytes (kLeastBytes to kBlockBytes) into a free block,
+    // waiting for one; false, with nothing queued, when a block has failed.
+    bool queue(const uint8_t* bytes, uint32_t count) {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return waiting_ < kBlocks || failed_; });
+        if (failed_) return false;
+        // The writer leaves a block alone until it is counted as waiting.
+        Block& block = blocks_[(first_ + waiting_) % kBlocks];
+        lock.unlock();
+        std::memcpy(block.bytes, bytes, count);
+        block.count = count;
+        lock.lock();
+        ++waiting_;
+        work_.notify_one();
+        return true;
+    }
+
+    // Waits until the writer is idle; false when a block has failed.
+    bool wait_idle() {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return waiting_ == 0 || failed_; });
+        return !failed_;
+    }
+
+    // Blocks waiting, the one that failed among them (the writer is idle).
+    uint32_t waiting() {
+        std::lock_guard lock(mutex_);
+        return waiting_;
+    }
+    void drop_all() {
+        std::lock_guard lock(mutex_);
+        first_ = waiting_ = 0;
+        failed_ = false;
+    }
+
+  private:
+    struct Block {
+        uint32_t count;
+        uint8_t bytes[kBlockBytes];
+    };
+
+    // The thread takes no signals: they reach the program's own thread,
+    // whose handlers give the terminal back.
+    bool start_thread() {
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
+        bool started = true;
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            started = false;
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        return started;
+    }
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            work_.wait(lock, [this] { return stopping_ || (waiting_ > 0 && !failed_); });
+            if (stopping_) return;
+            const Block& block = blocks_[first_];
+            const int fd = fd_;
+            lock.unlock();
+            const bool written = write_all(fd, block.bytes, block.count);
+            lock.lock();
+            if (written) {
+                first_ = (first_ + 1) % kBlocks;
+                --waiting_;
+            } else {
+                failed_ = true;
+            }
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable work_;  // a block to write, or the end
+    std::condition_variable done_;  // a block written or failed
+    std::thread thread_;
+    int fd_ = -1;
+    uint32_t first_ = 0;    // the oldest block waiting
+    uint32_t waiting_ = 0;  // blocks queued and not yet written
+    bool failed_ = false;   // the first waiting block failed
+    bool stopping_ = false;
+    Block blocks_[kBlocks];
+};
+
 class Printer : public Device {
   public:
     // Forgets the printer of before and reads DOSPRN again.
     void configure() {
+        writer_.wait_idle();
+        writer_.drop_all();
         end_output();
         handles_ = 0;
         const char* setting = std::getenv("DOSPRN");
@@ -98,14 +261,22 @@ class Printer : public Device {
     int32_t read(void*, uint32_t) override { return 0; }
 
     int32_t write(const void* buffer, uint32_t count) override {
+        const auto* bytes = static_cast<const uint8_t*>(buffer);
+        const bool whole_block =
+            count >= BlockWriter::kLeastBytes && count <= BlockWriter::kBlockBytes;
         while (true) {
-            if (open_output() && write_all(static_cast<const uint8_t*>(buffer), count)) {
-                return static_cast<int32_t>(count);
+            // The blocks written behind earlier calls go out (again, after
+            // Retry) before this one.
+            if (open_output()) {
+                const bool behind = writer_.start(fd_) && whole_block;
+                if (behind ? writer_.queue(bytes, count)
+                           : writer_.wait_idle() && write_all(fd_, bytes, count)) {
+                    return static_cast<int32_t>(count);
+                }
             }
-            end_output();
-            CriticalAction action = raise_critical(CriticalError{2, -1, true, "PRN"});
-            if (action == CriticalAction::kRetry) continue;
-            if (action == CriticalAction::kIgnore) return static_cast<int32_t>(count);
+            // What failed is the first block waiting, or else this call.
+            if (not_ready() == CriticalAction::kRetry) continue;
+            writer_.drop_all();
             return fail(kFailedCriticalError);
         }
     }
@@ -117,6 +288,10 @@ class Printer : public Device {
     void attach() { ++handles_; }
     int detach() {
         if (handles_ > 0 && --handles_ > 0) return 0;
+        if (!write_waiting_blocks()) {
+            end_output();
+            return fail(kFailedCriticalError);
+        }
         if (end_output()) return 0;
         // The text has gone to the command: Retry cannot send it again, so
         // every answer but Abort fails the close.
@@ -125,6 +300,35 @@ class Printer : public Device {
     }
 
   private:
+    // Writes the blocks still waiting, answering a failure as a write
+    // would; false when they were given up (Fail).
+    bool write_waiting_blocks() {
+        while (writer_.waiting() > 0) {
+            if (open_output()) {
+                writer_.start(fd_);
+                if (writer_.wait_idle()) return true;
+            }
+            if (not_ready() == CriticalAction::kRetry) continue;
+            writer_.drop_all();
+            return false;
+        }
+        return true;
+    }
+
+    // The printer has failed: its output ends and critical error 2 is
+    // raised.  What waits stays for the answer; a handler that leaves by
+    // an exception gives it up.
+    CriticalAction not_ready() {
+        writer_.wait_idle();
+        end_output();
+        try {
+            return raise_critical(CriticalError{2, -1, true, "PRN"});
+        } catch (...) {
+            writer_.drop_all();
+            throw;
+        }
+    }
+
     bool open_output() {
         reap_lingering();
         if (fd_ >= 0) return kind_ != PrinterKind::kPipe || command_running();
@@ -190,21 +394,11 @@ class Printer : public Device {
 
     static bool succeeded(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
-    bool write_all(const uint8_t* bytes, uint32_t count) {
-        uint32_t written = 0;
-        while (written < count) {
-            ssize_t n = ::write(fd_, bytes + written, count - written);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;  // EPIPE (SIGPIPE is ignored), a full disk, ...
-            written += static_cast<uint32_t>(n);
-        }
-        return true;
-    }
-
     // Ends the printer's text: a file is closed, a command gets the end of
     // its input and is waited for (a while; then it is left to finish).
     // False when the command failed.
     bool end_output() {
+        writer_.stop();
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
         bool failed = child_failed_;
@@ -234,6 +428,7 @@ class Printer : public Device {
     bool child_failed_ = false;  // the command ended with a failure before its text did
     pid_t lingering_ = -1;       // a command still finishing a text of before
     int handles_ = 0;
+    BlockWriter writer_;
 };
 
 Printer printer;

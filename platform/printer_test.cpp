@@ -1,6 +1,8 @@
 // printer_test.cpp -- PRN to a host file and to a command, a printer that is
 // not ready or whose command has gone (critical error 2), and NUL.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,6 +170,81 @@ TEST_F(Printer, RetryReachesAPrinterThatHasBecomeReady) {
     EXPECT_EQ(print("late"), 4);
     EXPECT_EQ(errors_seen.size(), 1u);
     EXPECT_EQ(read_file(target), "late");
+}
+
+// Whole blocks are written behind the caller's back, shorter and longer
+// writes at once after them: the printer gets every byte once, in order.
+TEST_F(Printer, BlocksAndOtherWritesReachThePrinterInOrder) {
+    const std::string printers[] = {host_ / "printed", "|cat > '" + (host_ / "printed") + "'"};
+    for (const std::string& printer : printers) {
+        std::remove((host_ / "printed").c_str());
+        start(printer.c_str());
+        const int handle = dos::open("PRN", dos::kWriteOnlyAccess);
+        ASSERT_GE(handle, 5);
+        std::string expected;
+        const size_t sizes[] = {65536, 65536, 5, 100000, 131072, 65536, 300000, 65535, 65536};
+        for (size_t i = 0; i < std::size(sizes); ++i) {
+            const std::string text(sizes[i], static_cast<char>('a' + i));
+            EXPECT_EQ(dos::write(handle, text.data(), static_cast<uint32_t>(text.size())),
+                      static_cast<int32_t>(text.size()))
+                << printer << " " << i;
+            expected += text;
+        }
+        EXPECT_EQ(dos::close(handle), 0) << printer;
+        EXPECT_TRUE(read_file(host_ / "printed") == expected) << printer;
+        EXPECT_TRUE(errors_seen.empty()) << printer;
+    }
+}
+
+// A printer file that takes 64 KiB and then no more (a file size limit):
+// the block behind the first fails while the caller goes on, and is answered
+// at the next short write or at the close, as if that call had failed.
+TEST_F(Printer, ABlockThatFailsIsAnsweredAtTheNextWriteOrClose) {
+    struct Case {
+        const char* name;
+        dos::CriticalAction answer;
+        bool closing;  // the close meets the failure, not a short write
+        std::string printed;
+        int32_t result;  // of the short write or the close
+    };
+    const std::string a(65536, 'a');
+    const std::string b(65536, 'b');
+    const Case cases[] = {
+        {"Fail drops the block", dos::CriticalAction::kFail, false, a, -dos::kFailedCriticalError},
+        {"Retry writes it again", dos::CriticalAction::kRetry, false, a + b + "\f", 1},
+        {"Fail at the close", dos::CriticalAction::kFail, true, a, -dos::kFailedCriticalError},
+        {"Retry at the close", dos::CriticalAction::kRetry, true, a + b, 0},
+    };
+    static rlimit unlimited;
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    signal(SIGXFSZ, SIG_IGN);
+    for (const Case& c : cases) {
+        std::remove((host_ / "printed").c_str());
+        start((host_ / "printed").c_str());
+        answers = {c.answer};
+        // The answer comes once the file may grow again.
+        dos::set_critical_handler([](const dos::CriticalError& error) {
+            setrlimit(RLIMIT_FSIZE, &unlimited);
+            return answer(error);
+        });
+        rlimit limited = unlimited;
+        limited.rlim_cur = 65536;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const int handle = dos::open("PRN", dos::kWriteOnlyAccess);
+        ASSERT_GE(handle, 5);
+        EXPECT_EQ(dos::write(handle, a.data(), 65536), 65536) << c.name;
+        EXPECT_EQ(dos::write(handle, b.data(), 65536), 65536) << c.name;
+        const int32_t result = c.closing ? dos::close(handle) : dos::write(handle, "\f", 1);
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(errors_seen.size(), 1u) << c.name;
+        if (!c.closing) {
+            EXPECT_EQ(dos::close(handle), 0) << c.name;
+        }
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        EXPECT_TRUE(read_file(host_ / "printed") == c.printed) << c.name;
+        EXPECT_EQ(errors_seen.size(), 1u) << c.name;
+        errors_seen.clear();
+    }
 }
 
 // The same names as the file calls take for devices (an extension makes a

@@ -105,7 +105,10 @@ int print_text(LineReader& reader, const char* name, bool wordstar) {
         if (text.ended) break;
         written = flush_output(kOutputBlockBytes);
     }
-    if (written && print_state.output_used == kOutputBytes) {
+    // The form feed goes out in a write shorter than a whole block: the
+    // printer has taken the text, or has failed, when that write returns
+    // (the blocks before it may still be under way while the next is made).
+    if (written && print_state.output_used + 1 >= kOutputBlockBytes) {
         written = flush_output(kOutputBlockBytes);
     }
     if (written) {
