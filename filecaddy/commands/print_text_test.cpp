@@ -6,6 +6,8 @@
 #include "filecaddy/commands/print_text.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <random>
@@ -169,16 +171,17 @@ TEST_F(PrintedBytes, MatchTheReferenceOnMixedText) {
 }
 
 // Lines as text files hold them, ended by a carriage return and a line feed,
-// of every length up to past the line buffer; now and then a tab, a NUL, a
-// lone carriage return or line feed, or a WordStar byte among the letters.
-std::string crlf_lines(std::mt19937& random, size_t size) {
+// of every length up to past the line buffer; one byte in `rare` a tab, a
+// NUL, a lone carriage return or line feed, or a WordStar byte among the
+// letters.
+std::string crlf_lines(std::mt19937& random, size_t size, unsigned rare_every) {
     static const char rare[] = {'\t', '\t', '\0', '\r', '\n', '\x8A', '\x8D', '\x89'};
     std::string text;
     while (text.size() < size) {
         const size_t length = random() % 4 == 0 ? random() % 600 : random() % 90;
         for (size_t i = 0; i < length; ++i) {
-            text += random() % 40 == 0 ? rare[random() % sizeof rare]
-                                       : static_cast<char>('a' + random() % 26);
+            text += random() % rare_every == 0 ? rare[random() % sizeof rare]
+                                               : static_cast<char>('a' + random() % 26);
         }
         text += "\r\n";
     }
@@ -187,13 +190,14 @@ std::string crlf_lines(std::mt19937& random, size_t size) {
 
 TEST_F(PrintedBytes, MatchTheReferenceOnLinesEndedByCrLf) {
     std::mt19937 random(1987);
-    for (int round = 0; round < 3; ++round) {
-        const std::string text = crlf_lines(random, 120000);
+    // Sparse rare bytes, and tabs and the rest as dense as in a table.
+    for (const unsigned rare_every : {40u, 40u, 40u, 3u}) {
+        const std::string text = crlf_lines(random, 120000, rare_every);
         for (bool wordstar : {false, true}) {
             const std::string printed = printout(text, wordstar);
             const std::string expected = reference_printout(text, wordstar);
             ASSERT_TRUE(printed == expected)
-                << round << " " << wordstar << " differs at "
+                << rare_every << " " << wordstar << " differs at "
                 << std::mismatch(printed.begin(), printed.end(), expected.begin()).first -
                        printed.begin();
         }
@@ -218,6 +222,34 @@ TEST(PrintText, AFailedPrinterWriteAbortsWithoutAFormFeed) {
     EXPECT_NE(run.output.find("Printing  --> TEXT.TXT"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Printer NOT Ready. Aborting.\a"), std::string::npos) << run.output;
     EXPECT_FALSE(test_support::file_exists(drive / "no/such/printer"));
+}
+
+// The printer file may hold 128 KiB: the failure comes to light while the
+// text is still being made, and stops it before its form feed, with the
+// bytes before the failure printed once.
+TEST(PrintText, ABlockThatFailsStopsTheTextBeforeItsFormFeed) {
+    test_support::TempDir drive;
+    test_support::TempDir host;
+    std::string text;
+    for (int line = 0; text.size() < 400000; ++line)
+        text += "line\t" + std::to_string(line) + "\r\n";
+    test_support::write_file(drive / "TEXT.TXT", text);
+    const std::string printer = host / "printer.out";
+    const test_support::ChildRun run =
+        test_support::run_in_child("", {{"DOSDRIVE_C", drive.path()}, {"DOSPRN", printer}}, [] {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit;
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 128 * 1024;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            dos::set_critical_handler(fail_the_call);
+            print_in_child(false);
+        });
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.output.find("Printer NOT Ready. Aborting.\a"), std::string::npos) << run.output;
+    const std::string printed = test_support::read_file(printer);
+    EXPECT_EQ(printed.size(), 128u * 1024);
+    EXPECT_TRUE(printed == reference_printout(text, false).substr(0, printed.size()));
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 // printer_text.cpp -- reading, the line filter and the printer's line ends
 // in one pass.
 //
-// Runs of ordinary bytes go from the reader's block to the output sixteen
-// at a time (bit 7 cleared under the WordStar switch), the carriage return
-// and line feed that end most lines of a text file among them; the scan
-// stops at the few bytes that mean more than themselves, which are handled
-// one by one.
+// Most of a text goes through in chunks of 64 bytes: the chunk's tabs,
+// carriage returns, line feeds and other special bytes are found as bit
+// masks, the bytes between the tabs are copied whole (bit 7 cleared under
+// the WordStar switch), each tab becomes its blanks, and the lines that a
+// carriage return and line feed end within the chunk only move where the
+// tab stops count from: the printer gets those two bytes as they stand.
+// The chunk path leaves to a byte-run path everything else: the other
+// special bytes, a lone carriage return or line feed, a line near its 447
+// bytes, a cut line, and the ends of the reader's block and of the output.
+// The byte-run path copies runs sixteen bytes at a time up to the next
+// special byte and handles that byte by itself.
 #include "filecaddy/commands/printer_text.h"
 
 #include <algorithm>
@@ -86,6 +92,122 @@ Run copy_run(const uint8_t* source, size_t count, uint8_t* out, bool wordstar, b
     return run;
 }
 
+// A chunk of the text and where its special bytes are, one bit a byte.
+constexpr size_t kChunkBytes = 64;
+struct Chunk {
+    uint64_t tabs;
+    uint64_t returns;
+    uint64_t feeds;
+    uint64_t others;  // NUL, Ctrl-Z, and 0x8A under the WordStar switch
+};
+
+Chunk classify_chunk(const uint8_t* p, bool wordstar) {
+    const uint8_t line_feed_too = wordstar ? kWordStarLineFeed : kCtrlZ;
+    Chunk chunk{0, 0, 0, 0};
+#pragma GCC unroll 4
+    for (size_t i = 0; i < kChunkBytes; i += 16) {
+        const scan::Bytes16 bytes = scan::load_bytes16(p + i);
+        chunk.tabs |= uint64_t{scan::lane_bits(bytes == '\t')} << i;
+        chunk.returns |= uint64_t{scan::lane_bits(bytes == '\r')} << i;
+        chunk.feeds |= uint64_t{scan::lane_bits(bytes == '\n')} << i;
+        chunk.others |=
+            uint64_t{scan::lane_bits((bytes == 0) | (bytes == kCtrlZ) | (bytes == line_feed_too))}
+            << i;
+    }
+    return chunk;
+}
+
+// Copies 64 bytes from `source` to `out` with `mask` applied; the caller
+// keeps as many of them as it means to.
+void copy_chunk(const uint8_t* source, uint8_t* out, const scan::Bytes16& mask) {
+#pragma GCC unroll 4
+    for (size_t i = 0; i < kChunkBytes; i += 16)
+        scan::store_bytes16(out + i, scan::load_bytes16(source + i) & mask);
+}
+
+// The index of the highest set bit of a mask that is not 0.
+size_t last_bit(uint64_t bits) {
+    return 63 - static_cast<size_t>(std::countl_zero(bits));
+}
+
+// Where the chunk path stands: the text at `p`, the output at `out`, and
+// the current line's stored bytes and filtered length so far.
+struct ChunkPlace {
+    const uint8_t* p;
+    uint8_t* out;
+    uint32_t stored;
+    uint32_t column;
+};
+
+// What a chunk may need: every byte a tab of 9 blanks, and the 64 bytes
+// that the copies write behind the last.
+constexpr size_t kChunkRoom = kChunkBytes * 9 + kChunkBytes;
+// The line's stored bytes below which no chunk can reach the line's limit.
+constexpr uint32_t kChunkStoredLimit = kLineBytes - kChunkBytes;
+
+// Goes on through whole chunks while `source_end` (the end of the bytes
+// that may be read, 64 bytes behind the last chunk) and `out_limit` allow
+// and the line stays short; stops at the first byte that it leaves to the
+// byte-run path.
+void copy_chunks(ChunkPlace& at, const uint8_t* source_end, uint8_t* out_limit, bool wordstar) {
+    const scan::Bytes16 mask = wordstar ? scan::Bytes16{} + 0x7F : scan::Bytes16{} - 1;
+    const scan::Bytes16 blanks16 = scan::Bytes16{} + ' ';
+    const uint8_t* p = at.p;
+    uint8_t* out = at.out;
+    // Where the current line starts, as offsets from where this call
+    // started (negative while it is the line the call started in).
+    ptrdiff_t source_line = -static_cast<ptrdiff_t>(at.stored);
+    ptrdiff_t out_line = -static_cast<ptrdiff_t>(at.column);
+    while (source_end - p >= static_cast<ptrdiff_t>(2 * kChunkBytes) &&
+           out_limit - out >= static_cast<ptrdiff_t>(kChunkRoom) &&
+           (p - at.p) - source_line < kChunkStoredLimit) {
+        const Chunk chunk = classify_chunk(p, wordstar);
+        // A carriage return with its line feed right behind it in the chunk.
+        const uint64_t paired = chunk.returns & chunk.feeds >> 1;
+        // A return in the last lane may yet have its line feed: the chunk
+        // ends before it and the next one starts there.
+        const uint64_t last_lane = uint64_t{1} << 63;
+        const uint64_t leave =
+            chunk.others | (chunk.returns & ~paired & ~last_lane) | (chunk.feeds & ~(paired << 1));
+        const size_t taken = leave != 0 ? static_cast<size_t>(std::countr_zero(leave))
+                                        : kChunkBytes - (chunk.returns >> 63);
+        if (taken == 0) break;
+        const uint64_t within = taken == kChunkBytes ? ~uint64_t{0} : (uint64_t{1} << taken) - 1;
+        uint64_t tabs = chunk.tabs & within;
+        uint64_t line_ends = paired << 1 & within;  // the line feeds
+        if (line_ends != 0) {
+            source_line = (p - at.p) + static_cast<ptrdiff_t>(last_bit(line_ends)) + 1;
+        }
+        size_t from = 0;  // the first byte of the chunk not yet copied
+        while (tabs != 0) {
+            const size_t tab = static_cast<size_t>(std::countr_zero(tabs));
+            tabs &= tabs - 1;
+            copy_chunk(p + from, out, mask);
+            const uint64_t ends_before = line_ends & ((uint64_t{1} << tab) - 1);
+            if (ends_before != 0) {
+                out_line =
+                    (out - at.out) + static_cast<ptrdiff_t>(last_bit(ends_before) + 1 - from);
+                line_ends &= ~ends_before;
+            }
+            out += tab - from;
+            // Blanks from the tab's position to the next multiple of 8,
+            // both included.
+            const size_t blanks = 9 - static_cast<size_t>((out - at.out) - out_line) % 8;
+            scan::store_bytes16(out, blanks16);
+            out += blanks;
+            from = tab + 1;
+        }
+        copy_chunk(p + from, out, mask);
+        if (line_ends != 0) {
+            out_line = (out - at.out) + static_cast<ptrdiff_t>(last_bit(line_ends) + 1 - from);
+        }
+        out += taken - from;
+        p += taken;
+    }
+    at = ChunkPlace{p, out, static_cast<uint32_t>((p - at.p) - source_line),
+                    static_cast<uint32_t>((out - at.out) - out_line)};
+}
+
 }  // namespace
 
 void start_printer_text(PrinterText& text, bool wordstar) {
@@ -111,6 +233,14 @@ size_t make_printer_text(LineReader& reader, PrinterText& text, uint8_t* out, si
         const uint8_t* p = reader.block + reader.next;
         const uint8_t* const end = reader.block + reader.filled;
         while (p < end && static_cast<size_t>(limit - out) >= kPrinterTextMinimumRoom) {
+            if (!cut) {
+                ChunkPlace at{p, out, stored, column};
+                copy_chunks(at, end, limit, wordstar);
+                p = at.p;
+                out = at.out;
+                stored = at.stored;
+                column = at.column;
+            }
             const size_t count =
                 std::min({static_cast<size_t>(end - p), static_cast<size_t>(kLineBytes - stored),
                           static_cast<size_t>(limit - out) - kStepRoom});
