@@ -105,6 +105,14 @@ uint64_t load_bits(const uint8_t* bytes) {
     return word;
 }
 
+// Stores the four bytes of `word`, the lowest first.
+void store_bytes(uint8_t* out, uint32_t word) {
+    if constexpr (std::endian::native == std::endian::big) {
+        word = (word >> 24) | ((word >> 8) & 0xFF00) | ((word << 8) & 0xFF0000) | (word << 24);
+    }
+    std::memcpy(out, &word, 4);
+}
+
 // The bits of the coded data, first bit lowest.  Holds `count` valid bits,
 // at most 63; the bits above them are zero or the bits that follow in the
 // stream, so that filling them again changes nothing.
@@ -184,9 +192,7 @@ uint8_t* decode_plain_run(const LookupTable& table, BitBuffer& stream, uint8_t* 
         uint32_t second = table.first[(bits_of_look >> after_first) & kFirstCodeMask];
         uint32_t after_second = after_first + (second >> kLengthShift);
         uint32_t third = table.first[(bits_of_look >> after_second) & kFirstCodeMask];
-        out[0] = static_cast<uint8_t>(first);
-        out[1] = static_cast<uint8_t>(second);
-        out[2] = static_cast<uint8_t>(third);
+        store_bytes(out, (first & 0xFF) | (second & 0xFF) << 8 | (third & 0xFF) << 16);
         out += code >> kCountShift;
         bits >>= code & kLookBitsMask;
         count -= static_cast<int>(code & kLookBitsMask);
@@ -233,7 +239,7 @@ DecodeResult decode_data(const DecodeTree& tree, LookupTable& table, BlockReader
     uint8_t last = 0;
     uint8_t* const begin = output.buffer;
     uint8_t* const end = output.buffer + kBlockSize;
-    const uint8_t* const run_limit = end - kLooksPerFill * kBytesPerLook;
+    const uint8_t* const run_limit = end - (kLooksPerFill - 1) * kBytesPerLook - 4;
     uint8_t* out = output.buffer + output.length;
 
     // Writes the full buffer; false when the write failed.
