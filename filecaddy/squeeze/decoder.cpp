@@ -181,10 +181,10 @@ uint8_t* decode_plain_run(const LookupTable& table, BitBuffer& stream, uint8_t* 
     uint64_t bits = stream.bits;
     int count = stream.count;
     // One look at `bits_of_look`, the low bits of the buffer: false, with
-    // nothing taken, when it has no plain byte.  It stores kBytesPerLook
-    // bytes, however few it keeps; the second and third are the first codes
-    // of what follows the first and the second, which are wrong only where
-    // the look does not keep them.
+    // nothing taken, when it has no plain byte.  It stores four bytes,
+    // however few it keeps: the second and third are the first codes of what
+    // follows the first and the second, which are wrong only where the look
+    // does not keep them, and the fourth is 0.
     auto look = [&](uint32_t bits_of_look) __attribute__((always_inline)) {
         uint32_t code = table.look[bits_of_look];
         uint32_t first = table.first[bits_of_look & kFirstCodeMask];
@@ -239,6 +239,8 @@ DecodeResult decode_data(const DecodeTree& tree, LookupTable& table, BlockReader
     uint8_t last = 0;
     uint8_t* const begin = output.buffer;
     uint8_t* const end = output.buffer + kBlockSize;
+    // The last look of a fill stores four bytes from where the ones before
+    // it left the output.
     const uint8_t* const run_limit = end - (kLooksPerFill - 1) * kBytesPerLook - 4;
     uint8_t* out = output.buffer + output.length;
 

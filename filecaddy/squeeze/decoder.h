@@ -13,7 +13,7 @@ namespace filecaddy::squeeze {
 // The fast decoder finds the first code of the stream by its next
 // kFirstCodeBits bits, and how many plain bytes begin the stream, at most
 // kBytesPerLook of them, by its next kLookBits bits (first bit lowest).
-inline constexpr int kFirstCodeBits = 12;
+inline constexpr int kFirstCodeBits = 11;
 inline constexpr int kLookBits = 15;
 inline constexpr int kBytesPerLook = 3;
 
