@@ -3,6 +3,7 @@
 // checked field by field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -129,37 +130,43 @@ INSTANTIATE_TEST_SUITE_P(
                            "a\xAE"
                            "b"}));
 
+// The pieces of the random documents below: text, and the bytes and codes
+// of the WordStar and ASCII rules.
+const std::vector<std::string>& text_pieces() {
+    static const std::vector<std::string> pieces = {"word ",
+                                                    "Th\xE5\xA0 breaku\xF0 o\xE6 ",
+                                                    "an\xE4 \x8D\n",
+                                                    std::string(300, 'y'),
+                                                    " ",
+                                                    "   ",
+                                                    "        ",
+                                                    ".",
+                                                    ".pa\r\n",
+                                                    "\r\n",
+                                                    "\r\n\r\n",
+                                                    "\r",
+                                                    "\n",
+                                                    "\x8D\n",
+                                                    "\x8D\x8A",
+                                                    "\xA0",
+                                                    "\xA0\xA0\xA0",
+                                                    "\x02",
+                                                    "\x13",
+                                                    "\x93",
+                                                    "\x14",
+                                                    "\x16",
+                                                    "\x1F",
+                                                    "\t",
+                                                    "\xE9",
+                                                    "\x1A"};
+    return pieces;
+}
+
 // Inside a line the machines copy runs of text in one piece; fed byte by
 // byte and in odd pieces they never do: the content must be the same.
 TEST(MultimateText, LongDocumentsGiveTheSameBytesFedWholeOrByteByByte) {
-    const std::vector<std::string> pieces = {"word ",
-                                             "Th\xE5\xA0 breaku\xF0 o\xE6 ",
-                                             "an\xE4 \x8D\n",
-                                             std::string(300, 'y'),
-                                             " ",
-                                             "   ",
-                                             "        ",
-                                             ".",
-                                             ".pa\r\n",
-                                             "\r\n",
-                                             "\r\n\r\n",
-                                             "\r",
-                                             "\n",
-                                             "\x8D\n",
-                                             "\x8D\x8A",
-                                             "\xA0",
-                                             "\xA0\xA0\xA0",
-                                             "\x02",
-                                             "\x13",
-                                             "\x93",
-                                             "\x14",
-                                             "\x16",
-                                             "\x1F",
-                                             "\t",
-                                             "\xE9",
-                                             "\x1A"};
     for (unsigned seed = 1; seed <= 20; ++seed) {
-        std::string source = konva::testing::random_document(seed, pieces, 3000);
+        std::string source = konva::testing::random_document(seed, text_pieces(), 3000);
         SCOPED_TRACE(seed);
         expect_same_in_pieces([] { return WordStarToMultimate{}; }, source);
         expect_same_in_pieces([] { return AsciiToMultimate{}; }, source);
@@ -228,6 +235,38 @@ std::string lines(int count, int length) {
     for (int i = 0; i < count; ++i)
         s += std::string(length, static_cast<char>('a' + i % 26)) + "\r\n";
     return s;
+}
+
+// The document in pieces of `piece` bytes, all in one read unit.
+template <class Rules>
+std::string document_in_pieces(const std::string& source, size_t piece) {
+    Rules rules;
+    MemoryOut out;
+    Document<MemoryOut> document;
+    document.start("X", kTextBlocksPerPage, out);
+    for (size_t at = 0; at < source.size(); at += piece) {
+        const uint8_t* p = konva::testing::data_of(source) + at;
+        rules.feed(p, p + std::min(piece, source.size() - at), document);
+    }
+    document.end_read_unit();
+    EXPECT_TRUE(document.finish());
+    return out.bytes;
+}
+
+// Into a document the machines store their runs straight into the open
+// block, cut where it ends; fed byte by byte they store none: the document
+// must be the same, whichever byte meets the end of a block.
+TEST(MultimateLayout, LongDocumentsAreTheSameFedWholeOrByteByByte) {
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        const std::string source = konva::testing::random_document(seed, text_pieces(), 3000);
+        SCOPED_TRACE(seed);
+        for (size_t piece : {size_t{1}, size_t{7}}) {
+            EXPECT_EQ(shown(document_in_pieces<WordStarToMultimate>(source, piece)),
+                      shown(document_in_pieces<WordStarToMultimate>(source, source.size())));
+            EXPECT_EQ(shown(document_in_pieces<AsciiToMultimate>(source, piece)),
+                      shown(document_in_pieces<AsciiToMultimate>(source, source.size())));
+        }
+    }
 }
 
 TEST(MultimateLayout, FormatLine) {
