@@ -24,9 +24,10 @@ namespace filecaddy {
 
 namespace {
 
-// The printer is written in whole blocks of 64 KiB; the buffer has room
-// for what one more step of make_printer_text may add behind a full block.
-constexpr size_t kOutputBlockBytes = 64 * 1024;
+// The printer is written in whole blocks of 128 KiB, the largest it takes
+// in one piece (half as many hand-overs as 64 KiB); the buffer has room for
+// what one more step of make_printer_text may add behind a full block.
+constexpr size_t kOutputBlockBytes = 128 * 1024;
 constexpr size_t kOutputBytes = kOutputBlockBytes + kPrinterTextMinimumRoom;
 constexpr uint8_t kFormFeed = 0x0C;
 

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "filecaddy/commands/printer_text.h"
 #include "filecaddy/core/program.h"
 #include "platform/dos.h"
 #include "tests/support/child.h"
@@ -207,6 +209,75 @@ TEST_F(PrintedBytes, MatchTheReferenceOnLinesEndedByCrLf) {
 TEST_F(PrintedBytes, AMemberEndsAtItsLimit) {
     const std::string text = "xxxx\tab\ncd\tef\ngh\n";
     EXPECT_EQ(printout(text, false, 10, 4), reference_printout(text.substr(4, 10), false));
+}
+
+// Each set of vector instructions the processor has, the portable one
+// always among them, gives the reference's bytes, whatever room each call
+// is given.
+TEST(PrinterText, EveryVectorPathGivesTheSameBytes) {
+    test_support::TempDir drive;
+    test_support::TempDir host;
+    std::mt19937 random(1988);
+    std::vector<std::string> texts = {crlf_lines(random, 60000, 40), crlf_lines(random, 60000, 3),
+                                      mixed_text(random, 60000, 20),
+                                      mixed_text(random, 60000, 200)};
+    // No Ctrl-Z that begins a line: the reference ends the text there too,
+    // but a whole text shows more.
+    for (std::string& text : texts) {
+        for (size_t at = 0; at < text.size(); ++at) {
+            if (text[at] == '\x1A' && (at == 0 || (text[at - 1] & 0x7F) < 'a')) text[at] = 'z';
+        }
+    }
+    std::vector<TextLanes> lanes = {TextLanes::kPortable};
+    if (widest_text_lanes() >= TextLanes::kAvx2) lanes.push_back(TextLanes::kAvx2);
+    if (widest_text_lanes() >= TextLanes::kAvx512) lanes.push_back(TextLanes::kAvx512);
+    for (size_t t = 0; t < texts.size(); ++t)
+        test_support::write_file(drive / ("TEXT" + std::to_string(t) + ".TXT"), texts[t]);
+    const test_support::ChildRun run =
+        test_support::run_in_child("", {{"DOSDRIVE_C", drive.path()}}, [&] {
+            std::mt19937 rooms(7);
+            std::vector<uint8_t> output(kPrinterTextMinimumRoom + 3000);
+            for (size_t t = 0; t < texts.size(); ++t) {
+                for (const TextLanes lane : lanes) {
+                    for (bool wordstar : {false, true}) {
+                        const std::string path = "C:\\TEXT" + std::to_string(t) + ".TXT";
+                        const int handle = dos::open(path.c_str(), dos::kReadOnlyAccess);
+                        start_reading(text_reader, handle);
+                        PrinterText text;
+                        start_printer_text(text, wordstar, lane);
+                        std::string printed;
+                        while (!text.ended) {
+                            const size_t room = kPrinterTextMinimumRoom + rooms() % 3000;
+                            const size_t made =
+                                make_printer_text(text_reader, text, output.data(), room);
+                            printed.append(reinterpret_cast<const char*>(output.data()), made);
+                        }
+                        dos::close(handle);
+                        test_support::write_file(host / (std::to_string(t) + "-" +
+                                                         std::to_string(static_cast<int>(lane)) +
+                                                         "-" + std::to_string(wordstar)),
+                                                 printed);
+                    }
+                }
+            }
+        });
+    ASSERT_EQ(run.exit_code, 0);
+    for (size_t t = 0; t < texts.size(); ++t) {
+        for (const TextLanes lane : lanes) {
+            for (bool wordstar : {false, true}) {
+                std::string expected = reference_printout(texts[t], wordstar);
+                expected.pop_back();  // the form feed is print_text's
+                const std::string printed = test_support::read_file(
+                    host / (std::to_string(t) + "-" + std::to_string(static_cast<int>(lane)) + "-" +
+                            std::to_string(wordstar)));
+                ASSERT_TRUE(printed == expected)
+                    << "text " << t << ", lanes " << static_cast<int>(lane) << ", wordstar "
+                    << wordstar << ": differs at "
+                    << std::mismatch(printed.begin(), printed.end(), expected.begin()).first -
+                           printed.begin();
+            }
+        }
+    }
 }
 
 TEST(PrintText, AFailedPrinterWriteAbortsWithoutAFormFeed) {

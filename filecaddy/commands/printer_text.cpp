@@ -12,12 +12,23 @@
 // bytes, a cut line, and the ends of the reader's block and of the output.
 // The byte-run path copies runs sixteen bytes at a time up to the next
 // special byte and handles that byte by itself.
+//
+// The chunk path is written once over a few vector operations and made
+// three times: with the compiler's portable 16-byte vectors, with AVX2 and
+// with AVX-512, the last two for those processors only (widest_text_lanes
+// chooses when the program runs).  Where a tab's blanks go follows from bit
+// masks and offsets, without a branch for the first tab of a chunk, so the
+// chunks of most texts pay no mispredicted jump.
 #include "filecaddy/commands/printer_text.h"
 
 #include <algorithm>
 #include <bit>
 
 #include "platform/byte_scan.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace filecaddy {
 
@@ -101,37 +112,123 @@ struct Chunk {
     uint64_t others;  // NUL, Ctrl-Z, and 0x8A under the WordStar switch
 };
 
-Chunk classify_chunk(const uint8_t* p, bool wordstar) {
-    const uint8_t line_feed_too = wordstar ? kWordStarLineFeed : kCtrlZ;
-    Chunk chunk{0, 0, 0, 0};
+// The vector work of the chunk path, once for each set of instructions it
+// is made with: `classify` finds the special bytes of the 64 at `p`
+// (`line_feed_too` is 0x8A under the WordStar switch, a Ctrl-Z again
+// without it); `copy` copies 64 bytes ANDed with `low` (0x7F under the
+// switch, 0xFF without), of which the caller keeps as many as it means to;
+// `blanks` stores sixteen blanks; `first_bit` is the index of the lowest set
+// bit of a mask (64 when none is) and `past_last_bit` one past the highest
+// (0 when none is), both without a branch where the instructions allow.
+struct PortableLanes {
+    static Chunk classify(const uint8_t* p, uint8_t line_feed_too) {
+        Chunk chunk{0, 0, 0, 0};
 #pragma GCC unroll 4
-    for (size_t i = 0; i < kChunkBytes; i += 16) {
-        const scan::Bytes16 bytes = scan::load_bytes16(p + i);
-        chunk.tabs |= uint64_t{scan::lane_bits(bytes == '\t')} << i;
-        chunk.returns |= uint64_t{scan::lane_bits(bytes == '\r')} << i;
-        chunk.feeds |= uint64_t{scan::lane_bits(bytes == '\n')} << i;
-        chunk.others |=
-            uint64_t{scan::lane_bits((bytes == 0) | (bytes == kCtrlZ) | (bytes == line_feed_too))}
-            << i;
+        for (size_t i = 0; i < kChunkBytes; i += 16) {
+            const scan::Bytes16 bytes = scan::load_bytes16(p + i);
+            chunk.tabs |= uint64_t{scan::lane_bits(bytes == '\t')} << i;
+            chunk.returns |= uint64_t{scan::lane_bits(bytes == '\r')} << i;
+            chunk.feeds |= uint64_t{scan::lane_bits(bytes == '\n')} << i;
+            chunk.others |= uint64_t{scan::lane_bits((bytes == 0) | (bytes == kCtrlZ) |
+                                                     (bytes == line_feed_too))}
+                            << i;
+        }
+        return chunk;
     }
-    return chunk;
-}
-
-// Copies 64 bytes from `source` to `out` with `mask` applied; the caller
-// keeps as many of them as it means to.
-void copy_chunk(const uint8_t* source, uint8_t* out, const scan::Bytes16& mask) {
+    static void copy(const uint8_t* source, uint8_t* out, uint8_t low) {
+        const scan::Bytes16 mask = scan::Bytes16{} + low;
 #pragma GCC unroll 4
-    for (size_t i = 0; i < kChunkBytes; i += 16)
-        scan::store_bytes16(out + i, scan::load_bytes16(source + i) & mask);
-}
+        for (size_t i = 0; i < kChunkBytes; i += 16)
+            scan::store_bytes16(out + i, scan::load_bytes16(source + i) & mask);
+    }
+    static void blanks(uint8_t* out) {
+        scan::store_bytes16(out, scan::Bytes16{} + ' ');
+    }
+    static size_t first_bit(uint64_t bits) {
+        return static_cast<size_t>(std::countr_zero(bits));
+    }
+    static ptrdiff_t past_last_bit(uint64_t bits) {
+        return 64 - std::countl_zero(bits);
+    }
+};
 
-// The index of the highest set bit of a mask that is not 0.
-size_t last_bit(uint64_t bits) {
-    return 63 - static_cast<size_t>(std::countl_zero(bits));
-}
+#if defined(__x86_64__)
+// Two lanes of 32 bytes a chunk.
+struct Avx2Lanes {
+    [[gnu::target("avx2,bmi,bmi2,lzcnt,popcnt")]] static Chunk classify(const uint8_t* p,
+                                                                        uint8_t line_feed_too) {
+        Chunk chunk{0, 0, 0, 0};
+        for (size_t i = 0; i < kChunkBytes; i += 32) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+            const __m256i others = _mm256_or_si256(
+                _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()),
+                                _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kCtrlZ))),
+                _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(line_feed_too))));
+            chunk.tabs |= bits32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\t'))) << i;
+            chunk.returns |= bits32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'))) << i;
+            chunk.feeds |= bits32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))) << i;
+            chunk.others |= bits32(others) << i;
+        }
+        return chunk;
+    }
+    [[gnu::target("avx2,bmi,bmi2,lzcnt,popcnt")]] static void copy(const uint8_t* source,
+                                                                   uint8_t* out, uint8_t low) {
+        const __m256i mask = _mm256_set1_epi8(static_cast<char>(low));
+        for (size_t i = 0; i < kChunkBytes; i += 32) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_and_si256(bytes, mask));
+        }
+    }
+    [[gnu::target("avx2,bmi,bmi2,lzcnt,popcnt")]] static void blanks(uint8_t* out) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_set1_epi8(' '));
+    }
+    [[gnu::target("avx2,bmi,bmi2,lzcnt,popcnt")]] static uint64_t bits32(__m256i lanes) {
+        return static_cast<uint32_t>(_mm256_movemask_epi8(lanes));
+    }
+    [[gnu::target("avx2,bmi,bmi2,lzcnt,popcnt")]] static size_t first_bit(uint64_t bits) {
+        return _tzcnt_u64(bits);
+    }
+    [[gnu::target("avx2,bmi,bmi2,lzcnt,popcnt")]] static ptrdiff_t past_last_bit(uint64_t bits) {
+        return 64 - static_cast<ptrdiff_t>(_lzcnt_u64(bits));
+    }
+};
+
+// One lane of 64 bytes a chunk, the comparisons giving the bit masks
+// themselves.
+struct Avx512Lanes {
+    [[gnu::target("avx512bw,avx512vl,bmi,bmi2,lzcnt,popcnt")]] static Chunk classify(
+        const uint8_t* p, uint8_t line_feed_too) {
+        const __m512i bytes = _mm512_loadu_si512(p);
+        return Chunk{
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\t')),
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')),
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')),
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_setzero_si512()) |
+                _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(kCtrlZ)) |
+                _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(line_feed_too)))};
+    }
+    [[gnu::target("avx512bw,avx512vl,bmi,bmi2,lzcnt,popcnt")]] static void copy(
+        const uint8_t* source, uint8_t* out, uint8_t low) {
+        _mm512_storeu_si512(out, _mm512_and_si512(_mm512_loadu_si512(source),
+                                                  _mm512_set1_epi8(static_cast<char>(low))));
+    }
+    [[gnu::target("avx512bw,avx512vl,bmi,bmi2,lzcnt,popcnt")]] static void blanks(uint8_t* out) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_set1_epi8(' '));
+    }
+    [[gnu::target("avx512bw,avx512vl,bmi,bmi2,lzcnt,popcnt")]] static size_t first_bit(
+        uint64_t bits) {
+        return _tzcnt_u64(bits);
+    }
+    [[gnu::target("avx512bw,avx512vl,bmi,bmi2,lzcnt,popcnt")]] static ptrdiff_t past_last_bit(
+        uint64_t bits) {
+        return 64 - static_cast<ptrdiff_t>(_lzcnt_u64(bits));
+    }
+};
+#endif
 
 // Where the chunk path stands: the text at `p`, the output at `out`, and
-// the current line's stored bytes and filtered length so far.
+// the current line's stored bytes and filtered length so far (of which only
+// the remainder by 8 counts: the tab stops are all it is for).
 struct ChunkPlace {
     const uint8_t* p;
     uint8_t* out;
@@ -142,26 +239,101 @@ struct ChunkPlace {
 // What a chunk may need: every byte a tab of 9 blanks, and the 64 bytes
 // that the copies write behind the last.
 constexpr size_t kChunkRoom = kChunkBytes * 9 + kChunkBytes;
+static_assert(kPrinterTextMinimumRoom >= kChunkRoom);
 // The line's stored bytes below which no chunk can reach the line's limit.
 constexpr uint32_t kChunkStoredLimit = kLineBytes - kChunkBytes;
+
+// One chunk's tabs being expanded.  Offsets are from where the chunk path
+// started; a byte at offset x stands in a column that is x - column_base
+// modulo 8.  After a tab the column is one past a multiple of 8, so the
+// tab's own offset becomes column_base; after a line end, the offset of the
+// line's first byte.  So each tab's blanks follow from the offsets alone,
+// and not from where the output of the tabs before it ended.
+struct TabSteps {
+    uint64_t tabs;       // the tabs not yet expanded
+    uint64_t line_ends;  // the line feeds of paired line ends not yet passed
+    size_t from;         // the first byte of the chunk not yet copied
+    uint8_t* out;
+    ptrdiff_t column_base;
+};
+
+// `bits` != 0 ? `yes` : `no`, worked out without a jump: the compiler
+// would otherwise branch on it, and the text makes such a branch go either
+// way.  On x86-64 a conditional move says so; elsewhere a mask does.
+inline ptrdiff_t pick(uint64_t bits, ptrdiff_t yes, ptrdiff_t no) {
+#if defined(__x86_64__)
+    asm("test %[bits], %[bits]\n\tcmovnz %[yes], %[no]"
+        : [no] "+r"(no)
+        : [yes] "r"(yes), [bits] "r"(bits)
+        : "cc");
+    return no;
+#else
+    const ptrdiff_t mask = -static_cast<ptrdiff_t>(bits != 0);
+    return (yes & mask) | (no & ~mask);
+#endif
+}
+
+// Copies the chunk's bytes up to its next tab and expands the tab; with no
+// tab left, copies the rest of the `taken` bytes and passes the line ends
+// left.  No jump: the chunks with few tabs, most of a text, pay no
+// mispredicted branch for how many they have.
+template <class Lanes>
+[[gnu::always_inline]] inline void tab_step(TabSteps& steps, const uint8_t* chunk, uint8_t low,
+                                            ptrdiff_t chunk_offset, size_t taken) {
+    const size_t first = Lanes::first_bit(steps.tabs);
+    const size_t tab = taken == kChunkBytes ? first : std::min(first, taken);
+    Lanes::copy(chunk + steps.from, steps.out, low);
+    steps.out += tab - steps.from;
+    // The line ends before the tab (all that are left when there is none).
+    const uint64_t ends_before = steps.line_ends & ((steps.tabs & (0 - steps.tabs)) - 1);
+    steps.line_ends ^= ends_before;
+    steps.column_base =
+        pick(ends_before, chunk_offset + Lanes::past_last_bit(ends_before), steps.column_base);
+    // Blanks from the tab's position to the next multiple of 8, both
+    // included.
+    const ptrdiff_t tab_offset = chunk_offset + static_cast<ptrdiff_t>(tab);
+    const size_t blanks =
+        static_cast<size_t>(pick(steps.tabs, 9 - ((tab_offset - steps.column_base) & 7), 0));
+    Lanes::blanks(steps.out);
+    steps.out += blanks;
+    steps.column_base = pick(steps.tabs, tab_offset, steps.column_base);
+    steps.from = tab + (steps.tabs != 0);
+    steps.tabs &= steps.tabs - 1;
+}
+
+// The first `taken` bytes of the chunk at `chunk`, whose tabs and paired
+// line ends `steps` holds: the first tab (or none) without a branch, any
+// others in a loop, then the bytes behind the last tab.
+template <class Lanes>
+[[gnu::always_inline]] inline void copy_chunk(TabSteps& steps, const uint8_t* chunk, uint8_t low,
+                                              ptrdiff_t chunk_offset, size_t taken) {
+    tab_step<Lanes>(steps, chunk, low, chunk_offset, taken);
+    while (steps.tabs != 0)
+        tab_step<Lanes>(steps, chunk, low, chunk_offset, taken);
+    Lanes::copy(chunk + steps.from, steps.out, low);
+    steps.out += taken - steps.from;
+    steps.column_base = pick(steps.line_ends, chunk_offset + Lanes::past_last_bit(steps.line_ends),
+                             steps.column_base);
+}
 
 // Goes on through whole chunks while `source_end` (the end of the bytes
 // that may be read, 64 bytes behind the last chunk) and `out_limit` allow
 // and the line stays short; stops at the first byte that it leaves to the
 // byte-run path.
-void copy_chunks(ChunkPlace& at, const uint8_t* source_end, uint8_t* out_limit, bool wordstar) {
-    const scan::Bytes16 mask = wordstar ? scan::Bytes16{} + 0x7F : scan::Bytes16{} - 1;
-    const scan::Bytes16 blanks16 = scan::Bytes16{} + ' ';
+template <class Lanes>
+[[gnu::always_inline]] inline void copy_chunks_with(ChunkPlace& at, const uint8_t* source_end,
+                                                    uint8_t* out_limit, bool wordstar) {
+    const uint8_t low = wordstar ? 0x7F : 0xFF;
+    const uint8_t line_feed_too = wordstar ? kWordStarLineFeed : kCtrlZ;
     const uint8_t* p = at.p;
-    uint8_t* out = at.out;
-    // Where the current line starts, as offsets from where this call
+    // Where the current line starts, as an offset from where this call
     // started (negative while it is the line the call started in).
-    ptrdiff_t source_line = -static_cast<ptrdiff_t>(at.stored);
-    ptrdiff_t out_line = -static_cast<ptrdiff_t>(at.column);
+    ptrdiff_t line_start = -static_cast<ptrdiff_t>(at.stored);
+    TabSteps steps{0, 0, 0, at.out, -static_cast<ptrdiff_t>(at.column)};
     while (source_end - p >= static_cast<ptrdiff_t>(2 * kChunkBytes) &&
-           out_limit - out >= static_cast<ptrdiff_t>(kChunkRoom) &&
-           (p - at.p) - source_line < kChunkStoredLimit) {
-        const Chunk chunk = classify_chunk(p, wordstar);
+           out_limit - steps.out >= static_cast<ptrdiff_t>(kChunkRoom) &&
+           (p - at.p) - line_start < kChunkStoredLimit) {
+        const Chunk chunk = Lanes::classify(p, line_feed_too);
         // A carriage return with its line feed right behind it in the chunk.
         const uint64_t paired = chunk.returns & chunk.feeds >> 1;
         // A return in the last lane may yet have its line feed: the chunk
@@ -169,50 +341,90 @@ void copy_chunks(ChunkPlace& at, const uint8_t* source_end, uint8_t* out_limit, 
         const uint64_t last_lane = uint64_t{1} << 63;
         const uint64_t leave =
             chunk.others | (chunk.returns & ~paired & ~last_lane) | (chunk.feeds & ~(paired << 1));
-        const size_t taken = leave != 0 ? static_cast<size_t>(std::countr_zero(leave))
-                                        : kChunkBytes - (chunk.returns >> 63);
+        const ptrdiff_t chunk_offset = p - at.p;
+        steps.from = 0;
+        // Most chunks are taken whole: then where the next one starts does
+        // not wait for what this one holds, and the processor reads it
+        // ahead.
+        if ((leave | (chunk.returns & last_lane)) == 0) [[likely]] {
+            steps.tabs = chunk.tabs;
+            steps.line_ends = paired << 1;  // the line feeds
+            line_start = pick(steps.line_ends, chunk_offset + Lanes::past_last_bit(steps.line_ends),
+                              line_start);
+            copy_chunk<Lanes>(steps, p, low, chunk_offset, kChunkBytes);
+            p += kChunkBytes;
+            continue;
+        }
+        const size_t taken = std::min(static_cast<size_t>(std::countr_zero(leave)),
+                                      kChunkBytes - static_cast<size_t>(chunk.returns >> 63));
         if (taken == 0) break;
-        const uint64_t within = taken == kChunkBytes ? ~uint64_t{0} : (uint64_t{1} << taken) - 1;
-        uint64_t tabs = chunk.tabs & within;
-        uint64_t line_ends = paired << 1 & within;  // the line feeds
-        if (line_ends != 0) {
-            source_line = (p - at.p) + static_cast<ptrdiff_t>(last_bit(line_ends)) + 1;
-        }
-        size_t from = 0;  // the first byte of the chunk not yet copied
-        while (tabs != 0) {
-            const size_t tab = static_cast<size_t>(std::countr_zero(tabs));
-            tabs &= tabs - 1;
-            copy_chunk(p + from, out, mask);
-            const uint64_t ends_before = line_ends & ((uint64_t{1} << tab) - 1);
-            if (ends_before != 0) {
-                out_line =
-                    (out - at.out) + static_cast<ptrdiff_t>(last_bit(ends_before) + 1 - from);
-                line_ends &= ~ends_before;
-            }
-            out += tab - from;
-            // Blanks from the tab's position to the next multiple of 8,
-            // both included.
-            const size_t blanks = 9 - static_cast<size_t>((out - at.out) - out_line) % 8;
-            scan::store_bytes16(out, blanks16);
-            out += blanks;
-            from = tab + 1;
-        }
-        copy_chunk(p + from, out, mask);
-        if (line_ends != 0) {
-            out_line = (out - at.out) + static_cast<ptrdiff_t>(last_bit(line_ends) + 1 - from);
-        }
-        out += taken - from;
+        const uint64_t within = ~uint64_t{0} >> (kChunkBytes - taken);
+        steps.tabs = chunk.tabs & within;
+        steps.line_ends = paired << 1 & within;
+        line_start =
+            pick(steps.line_ends, chunk_offset + Lanes::past_last_bit(steps.line_ends), line_start);
+        copy_chunk<Lanes>(steps, p, low, chunk_offset, taken);
         p += taken;
     }
-    at = ChunkPlace{p, out, static_cast<uint32_t>((p - at.p) - source_line),
-                    static_cast<uint32_t>((out - at.out) - out_line)};
+    const ptrdiff_t offset = p - at.p;
+    at = ChunkPlace{p, steps.out, static_cast<uint32_t>(offset - line_start),
+                    static_cast<uint32_t>((offset - steps.column_base) & 7)};
+}
+
+using CopyChunks = void (*)(ChunkPlace&, const uint8_t*, uint8_t*, bool);
+
+void copy_chunks_portable(ChunkPlace& at, const uint8_t* source_end, uint8_t* out_limit,
+                          bool wordstar) {
+    copy_chunks_with<PortableLanes>(at, source_end, out_limit, wordstar);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2,bmi,bmi2,lzcnt,popcnt"), gnu::flatten]] void copy_chunks_avx2(
+    ChunkPlace& at, const uint8_t* source_end, uint8_t* out_limit, bool wordstar) {
+    copy_chunks_with<Avx2Lanes>(at, source_end, out_limit, wordstar);
+}
+
+[[gnu::target("avx512bw,avx512vl,bmi,bmi2,lzcnt,popcnt"), gnu::flatten]] void copy_chunks_avx512(
+    ChunkPlace& at, const uint8_t* source_end, uint8_t* out_limit, bool wordstar) {
+    copy_chunks_with<Avx512Lanes>(at, source_end, out_limit, wordstar);
+}
+#endif
+
+CopyChunks chunk_path(TextLanes lanes) {
+    switch (lanes) {
+#if defined(__x86_64__)
+        case TextLanes::kAvx512:
+            return copy_chunks_avx512;
+        case TextLanes::kAvx2:
+            return copy_chunks_avx2;
+#endif
+        default:
+            return copy_chunks_portable;
+    }
 }
 
 }  // namespace
 
-void start_printer_text(PrinterText& text, bool wordstar) {
+TextLanes widest_text_lanes() {
+#if defined(__x86_64__)
+    static const TextLanes widest = [] {
+        // The levels of x86-64 that hold the instructions of each path and
+        // the bit scans (lzcnt, tzcnt) and shifts (bmi2) they use.
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("x86-64-v4")) return TextLanes::kAvx512;
+        if (__builtin_cpu_supports("x86-64-v3")) return TextLanes::kAvx2;
+        return TextLanes::kPortable;
+    }();
+    return widest;
+#else
+    return TextLanes::kPortable;
+#endif
+}
+
+void start_printer_text(PrinterText& text, bool wordstar, TextLanes lanes) {
     text = PrinterText{};
     text.wordstar = wordstar;
+    text.lanes = lanes;
 }
 
 size_t make_printer_text(LineReader& reader, PrinterText& text, uint8_t* out, size_t room) {
@@ -221,6 +433,7 @@ size_t make_printer_text(LineReader& reader, PrinterText& text, uint8_t* out, si
     // The state is worked on in locals: the output is bytes, which the
     // compiler must otherwise assume may overwrite any of it.
     const bool wordstar = text.wordstar;
+    const CopyChunks copy_chunks = chunk_path(text.lanes);
     uint32_t stored = text.stored;
     uint32_t column = text.column;
     bool cut = text.cut;

@@ -25,20 +25,37 @@
 
 namespace filecaddy {
 
+// The vector instructions the text is made with: the same bytes come out
+// of each.  On x86-64 the widest the processor has is chosen when the
+// program runs, so one program runs on any of them.
+enum class TextLanes : uint8_t {
+    kPortable,  // sixteen bytes at a time, the compiler's vectors
+    kAvx2,      // 32 bytes at a time
+    kAvx512,    // 64 bytes at a time
+};
+
+// The widest the processor running the program has.
+TextLanes widest_text_lanes();
+
 // Where the printing of one text stands between two calls.
 struct PrinterText {
     bool wordstar = false;
+    TextLanes lanes = TextLanes::kPortable;
     bool ended = false;   // the text has ended: nothing more comes
     uint32_t stored = 0;  // bytes of the current line read so far
-    uint32_t column = 0;  // the filtered length of the line so far
-    bool cut = false;     // the line held a NUL: the rest of it is not printed
+    // The filtered length of the line so far, or a number with the same
+    // remainder by 8: that is all the tab stops need.
+    uint32_t column = 0;
+    bool cut = false;  // the line held a NUL: the rest of it is not printed
 };
 
-// The least room make_printer_text needs to make progress.
-constexpr size_t kPrinterTextMinimumRoom = 32;
+// The least room make_printer_text needs to make progress: enough for a
+// whole chunk of 64 bytes that are all tabs, so that the fast path never
+// stops for room while the call goes on.
+constexpr size_t kPrinterTextMinimumRoom = 640;
 
 // Starts a text.
-void start_printer_text(PrinterText& text, bool wordstar);
+void start_printer_text(PrinterText& text, bool wordstar, TextLanes lanes = widest_text_lanes());
 
 // Reads on from `reader` and writes the printer bytes into `out` (of `room`
 // bytes); returns how many it wrote.  Stops when the text ends (`ended`
