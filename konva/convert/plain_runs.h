@@ -68,4 +68,49 @@ inline unsigned lanes_set(uint32_t lanes) {
 }
 }  // namespace detail
 
+// Plain for the Xywrite writer: characters, and blanks followed (within the
+// data) by a byte other than a blank.  `*characters` grows by the
+// characters passed, blanks not counted.
+inline const uint8_t* copy_words_clearing_bit7(const uint8_t* p, const uint8_t* end,
+                                               uint8_t* staged, size_t room, size_t* staged_bytes,
+                                               size_t* characters) {
+    size_t n = 0;
+    size_t count = 0;
+    while (end - p >= 17 && room - n >= 16) {
+        const scan::Bytes16 v = scan::load_bytes16(p);
+        const scan::Bytes16 next = scan::load_bytes16(p + 1);
+        const scan::Bytes16 cleared = v & 0x7F;
+        scan::store_bytes16(staged + n, cleared);
+        const scan::Bytes16 blank = v == 0x20;
+        const uint32_t stops = scan::lane_bits(~((cleared > 0x20) | (blank & (next != 0x20))));
+        const uint32_t blanks = scan::lane_bits(blank);
+        if (stops == 0) {
+            count += static_cast<size_t>(16 - detail::lanes_set(blanks));
+            n += 16;
+            p += 16;
+            continue;
+        }
+        // Only the blanks before the stop count against the characters.
+        const int lanes = std::countr_zero(stops);
+        const uint32_t before = (1u << lanes) - 1;
+        *characters += count + static_cast<size_t>(static_cast<unsigned>(lanes) -
+                                                   detail::lanes_set(blanks & before));
+        *staged_bytes = n + static_cast<size_t>(lanes);
+        return p + lanes;
+    }
+    while (p < end && n < room) {
+        uint8_t c = *p & 0x7F;
+        if (c > 0x20) {
+            ++count;
+        } else if (*p != 0x20 || end - p < 2 || p[1] == 0x20) {
+            break;
+        }
+        staged[n++] = c;
+        ++p;
+    }
+    *characters += count;
+    *staged_bytes = n;
+    return p;
+}
+
 }  // namespace konva

@@ -9,10 +9,8 @@
 // engine's OutputSink, or a memory buffer in the tests.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "konva/convert/engine.h"
 #include "konva/convert/output_window.h"
@@ -33,43 +31,29 @@ using wordstar::PrintMode;
 // the letters, 0xAF.  "NM" is back to normal.
 constexpr char kModeLetters[kPrintModes][2] = {{'B', 'O'}, {'U', 'L'}, {'S', 'U'}, {'S', 'D'}};
 
-// The mode command of each print mode, and of "back to normal", each in
-// eight bytes of which the first six are written: 0xAE "MD" + two letters
-// + 0xAF.
-constexpr size_t kModeCommandBytes = 6;
-namespace detail {
-struct ModeCommands {
-    uint8_t on[kPrintModes][8] = {};
-    uint8_t normal[8] = {};
-    constexpr ModeCommands() {
-        auto make = [](uint8_t* at, char first, char second) {
-            at[0] = kCommandOpen;
-            at[1] = 'M';
-            at[2] = 'D';
-            at[3] = static_cast<uint8_t>(first);
-            at[4] = static_cast<uint8_t>(second);
-            at[5] = kCommandClose;
-        };
-        for (int mode = 0; mode < kPrintModes; ++mode)
-            make(on[mode], kModeLetters[mode][0], kModeLetters[mode][1]);
-        make(normal, 'N', 'M');
-    }
-};
-inline constexpr ModeCommands kModeCommands{};
-}  // namespace detail
+// Writes 0xAE "MD" + two letters + 0xAF.
+template <class Out>
+void put_mode_command(Out& out, char first, char second) {
+    const uint8_t command[6] = {
+        kCommandOpen, 'M', 'D', static_cast<uint8_t>(first), static_cast<uint8_t>(second),
+        kCommandClose};
+    out.put(command, sizeof command);
+}
 
 // A mode switch that works as a toggle: the first switch writes the mode's
 // command, the next one the "back to normal" command.  The four flags are
-// independent, one bit each.  Shared with the WordStar 2000 reader.
+// independent.  Shared with the WordStar 2000 reader.
 struct ModeToggles {
-    uint8_t on = 0;
+    bool on[kPrintModes] = {};
 
     template <class Out>
     void toggle(PrintMode mode, Out& out) {
-        const bool was_on = (on >> mode) & 1;
-        out.put(was_on ? detail::kModeCommands.normal : detail::kModeCommands.on[mode],
-                kModeCommandBytes);
-        on = static_cast<uint8_t>(on ^ (1u << mode));
+        if (on[mode]) {
+            put_mode_command(out, 'N', 'M');
+        } else {
+            put_mode_command(out, kModeLetters[mode][0], kModeLetters[mode][1]);
+        }
+        on[mode] = !on[mode];
     }
 };
 
@@ -103,17 +87,6 @@ class WordStarToXywrite {
     void run(const uint8_t* p, const uint8_t* end, Out& out);
     template <class Out>
     void end_blank_run(Out& out);
-    // Copies the text of lines from `p` on into the output as the rules
-    // below would, bit 7 cleared: words and single blanks as they stand,
-    // soft spaces and line feeds left out, print controls as mode commands,
-    // line breaks (the column and the line start with them).  The blocks
-    // of sixteen bytes are looked at once each, and every byte with a rule
-    // of its own in a block taken from that look, so that a stop costs no
-    // new look at the bytes after it.  Returns at a run of blanks, a
-    // dot command's '.', a byte the rules below have to see, or where the
-    // data or the output's room ends.
-    template <class Window>
-    const uint8_t* copy_words(const uint8_t* p, const uint8_t* end, Window& out);
 
     uint8_t tab_width_ = 5;
     uint8_t column_ = 1;      // counts modulo 256, from 1 after a line break
@@ -148,157 +121,24 @@ void WordStarToXywrite::end_blank_run(Out& out) {
         out.put(uint8_t{0x20});
 }
 
-namespace detail {
-// What the word copy does at a byte that is neither a letter nor a blank
-// followed by another byte, the same for every such byte so that the copy
-// takes no branch on which it is: the text it writes (the one of the `text`
-// pair that the mode's toggle picks, `length` bytes of it), the toggle it
-// switches, and whether it breaks the line.  `leave` bytes (a run of
-// blanks, a byte whose rule needs the machine) end the copy, and so does a
-// '.' that is the first letter of a line: it starts a dot command.
-struct WordStop {
-    bool leave = true;
-    bool dot = false;  // a '.': a letter, or a dot command at a line start
-    bool line_break = false;
-    uint8_t length = 0;
-    uint8_t toggle = kPrintModes;  // a bit of ModeToggles::on; this one is never set
-    uint8_t text = 0;              // of WordStops::texts
-};
-struct WordStops {
-    WordStop of[256] = {};
-    // Pairs of texts, the first for a mode that is off: nothing, a hard
-    // return, a '.', and the commands of the four modes.
-    uint8_t texts[2 * (3 + kPrintModes)][8] = {};
-    constexpr WordStops() {
-        texts[2][0] = texts[3][0] = 0x0D;
-        texts[2][1] = texts[3][1] = 0x0A;
-        texts[4][0] = texts[5][0] = wordstar::kDotCommand;
-        for (int mode = 0; mode < kPrintModes; ++mode) {
-            for (int i = 0; i < 8; ++i) {
-                texts[6 + 2 * mode][i] = kModeCommands.on[mode][i];
-                texts[7 + 2 * mode][i] = kModeCommands.normal[i];
-            }
-        }
-        for (int b = 0; b < 256; ++b) {
-            const int c = b & 0x7F;
-            const int mode = wordstar::print_mode_of(static_cast<uint8_t>(c));
-            WordStop& stop = of[b];
-            if (b == wordstar::kSoftSpace || b == wordstar::kSoftReturn) {
-                stop = {false, false, b == wordstar::kSoftReturn, 0, kPrintModes, 0};
-            } else if (b == 0x0D) {
-                stop = {false, false, true, 2, kPrintModes, 2};
-            } else if (c == wordstar::kDotCommand) {
-                stop = {false, true, false, 1, kPrintModes, 4};
-            } else if (mode >= 0) {
-                stop = {false,
-                        false,
-                        false,
-                        kModeCommandBytes,
-                        static_cast<uint8_t>(mode),
-                        static_cast<uint8_t>(6 + 2 * mode)};
-            } else if (c < 0x20) {
-                stop = {false, false, false, 0, kPrintModes, 0};  // a control that is dropped
-            }
-        }
-    }
-};
-inline constexpr WordStops kWordStops{};
-
-// The lanes from `from` up to but not including `to` (both at most 16).
-constexpr uint32_t lanes_between(unsigned from, unsigned to) {
-    return ((1u << to) - 1) & ~((1u << from) - 1);
-}
-}  // namespace detail
-
-template <class Window>
-const uint8_t* WordStarToXywrite::copy_words(const uint8_t* p, const uint8_t* end, Window& out) {
-    using detail::lanes_between;
-    using detail::WordStop;
-    // The most one block of sixteen can store: a mode command for every
-    // byte, and sixteen bytes stored past the last one kept (or eight past
-    // a text).
-    constexpr size_t kBlockMost = 16 * kModeCommandBytes + 16;
-    size_t room = out.kMostRoom;
-    uint8_t* const at = out.room(&room);
-    uint8_t* const room_end = at + room;
-    uint8_t* o = at;
-    unsigned toggles = modes_.on;
-    unsigned column = column_;
-    bool line_start = line_start_;
-    // Sixteen bytes at a time while the block and the one after it are in
-    // the data: a copy from any lane of the block reads sixteen bytes.
-    while (end - p >= 32 && static_cast<size_t>(room_end - o) >= kBlockMost) {
-        const scan::Bytes16 v = scan::load_bytes16(p);
-        const scan::Bytes16 cleared = v & 0x7F;
-        const uint32_t letters = scan::lane_bits(cleared > 0x20);
-        const uint32_t blanks = scan::lane_bits(v == 0x20);
-        const uint32_t blank_next = (blanks >> 1) | (p[16] == 0x20 ? 0x8000u : 0);
-        uint32_t stops = (0xFFFF & ~(letters | (blanks & ~blank_next))) |
-                         scan::lane_bits(cleared == wordstar::kDotCommand);
-        unsigned from = 0;  // the first lane not yet stored
-        unsigned line = 0;  // the first lane of the line the column counts
-        for (; stops != 0; stops &= stops - 1) {
-            const unsigned lane = static_cast<unsigned>(std::countr_zero(stops));
-            scan::store_bytes16(o, scan::load_bytes16(p + from) & 0x7F);
-            o += lane - from;
-            from = lane + 1;
-            const detail::WordStop& stop = detail::kWordStops.of[p[lane]];
-            const uint32_t passed = letters & lanes_between(line, lane);
-            if (stop.leave | (stop.dot & line_start & (passed == 0))) {
-                column_ = static_cast<uint8_t>(column + konva::detail::lanes_set(passed));
-                line_start_ = line_start && passed == 0;
-                modes_.on = static_cast<uint8_t>(toggles);
-                out.advance(static_cast<size_t>(o - at));
-                return p + lane;
-            }
-            const unsigned toggle_on = (toggles >> stop.toggle) & 1;
-            std::memcpy(o, detail::kWordStops.texts[stop.text + toggle_on], 8);
-            o += stop.length;
-            toggles ^= (1u << stop.toggle) & 0xF;
-            // After a line break the column counts from 1 again, and the
-            // line start lasts up to the first letter.
-            if (stop.line_break) {
-                column = 1;
-                line = from;
-                line_start = true;
-            }
-        }
-        scan::store_bytes16(o, scan::load_bytes16(p + from) & 0x7F);
-        o += 16 - from;
-        const uint32_t passed = letters & lanes_between(line, 16);
-        column += konva::detail::lanes_set(passed);
-        line_start = line_start && passed == 0;
-        p += 16;
-    }
-    modes_.on = static_cast<uint8_t>(toggles);
-    column_ = static_cast<uint8_t>(column);
-    line_start_ = line_start;
-    // The last bytes of the data one at a time, within a line, up to the
-    // first that is not a letter or a single blank.
-    while (!line_start_ && p < end && o < room_end) {
-        const uint8_t c = *p & 0x7F;
-        if (c > 0x20) {
-            ++column_;
-        } else if (*p != 0x20 || end - p < 2 || p[1] == 0x20) {
-            break;
-        }
-        *o++ = c;
-        ++p;
-    }
-    out.advance(static_cast<size_t>(o - at));
-    return p;
-}
-
 template <class Out>
 void WordStarToXywrite::run(const uint8_t* p, const uint8_t* end, Out& sink) {
     OutputWindow<Out> out(sink);
     while (p < end) {
-        if (!in_dot_line_ && blank_run_ == 0) {
-            // The text of lines goes through the word copy; what it leaves
-            // at the end of the data, and every other rule, is handled
-            // byte by byte below.
+        if (!line_start_ && !in_dot_line_ && blank_run_ == 0) {
+            // Words and the single blanks between them are copied as they
+            // stand, bit 7 cleared; the column counts the characters but
+            // not the blanks.  The soft spaces and print controls met
+            // between words are handled here too, as the table below does.
             for (;;) {
-                p = copy_words(p, end, out);
+                size_t room = out.kMostRoom;
+                uint8_t* at = out.room(&room);
+                size_t staged = 0;
+                size_t characters = 0;
+                p = copy_words_clearing_bit7(p, end, at, room, &staged, &characters);
+                out.advance(staged);
+                column_ = static_cast<uint8_t>(column_ + characters);
+                if (staged == room) continue;
                 if (p == end) break;
                 if (*p == wordstar::kSoftSpace) {
                     ++p;
