@@ -18,30 +18,15 @@ namespace {
 using test_support::file_exists;
 using test_support::read_file;
 
-// 25000 bytes that differ from block to block, so that a lost or repeated
-// piece shows.
 std::string numbered_bytes() {
-    std::string bytes;
-    for (int i = 0; bytes.size() < 25000; ++i)
-        bytes += std::to_string(i) + ",";
-    bytes.resize(25000);
-    return bytes;
+    return fs_test::numbered_bytes(25000);
 }
 
-class FaultsTest : public fs_test::DriveTest {
+class FaultsTest : public fs_test::PlannedFaultsTest {
   protected:
     void SetUp() override {
-        DriveTest::SetUp();
+        PlannedFaultsTest::SetUp();
         put("SOURCE.DAT", numbered_bytes());
-        mount('A', disk.path());
-    }
-    void TearDown() override {
-        unsetenv("DOSFAULT");
-        DriveTest::TearDown();
-    }
-    static void plan(const char* faults) {
-        setenv("DOSFAULT", faults, 1);
-        dos::startup();
     }
     // The source read to its end in calls of 10000 bytes; "" when a call failed.
     static std::string read_source() {

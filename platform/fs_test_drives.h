@@ -46,6 +46,34 @@ class DriveTest : public ::testing::Test {
     test_support::TempDir disk;
 };
 
+// Bytes that differ from block to block, so that a lost, repeated or moved
+// piece of a file shows.
+inline std::string numbered_bytes(size_t size) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < size; ++i)
+        bytes += std::to_string(i) + ",";
+    bytes.resize(size);
+    return bytes;
+}
+
+// Drive A on `disk`, the host's reads and writes of files failing as a test
+// plans them (DOSFAULT).
+class PlannedFaultsTest : public DriveTest {
+  protected:
+    void SetUp() override {
+        DriveTest::SetUp();
+        mount('A', disk.path());
+    }
+    void TearDown() override {
+        unsetenv("DOSFAULT");
+        DriveTest::TearDown();
+    }
+    static void plan(const char* faults) {
+        setenv("DOSFAULT", faults, 1);
+        dos::startup();
+    }
+};
+
 // Drive A on `disk` and drive B on a second temporary directory.
 class TwoDriveTest : public DriveTest {
   protected:

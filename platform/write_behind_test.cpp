@@ -16,17 +16,8 @@
 
 namespace {
 
+using fs_test::numbered_bytes;
 using test_support::read_file;
-
-// Bytes that differ from block to block, so that a lost, repeated or moved
-// piece shows.
-std::string numbered_bytes(size_t size) {
-    std::string bytes;
-    for (int i = 0; bytes.size() < size; ++i)
-        bytes += std::to_string(i) + ",";
-    bytes.resize(size);
-    return bytes;
-}
 
 constexpr uint32_t kBlock = 10000;
 // Far more than the layer writes through before it starts gathering, and
@@ -44,21 +35,7 @@ int64_t write_blocks(int handle, const std::string& bytes) {
     return static_cast<int64_t>(bytes.size());
 }
 
-class GatheredWrites : public fs_test::DriveTest {
-  protected:
-    void SetUp() override {
-        DriveTest::SetUp();
-        mount('A', disk.path());
-    }
-    void TearDown() override {
-        unsetenv("DOSFAULT");
-        DriveTest::TearDown();
-    }
-    static void plan(const char* faults) {
-        setenv("DOSFAULT", faults, 1);
-        dos::startup();
-    }
-};
+using GatheredWrites = fs_test::PlannedFaultsTest;
 
 dos::CriticalAction answer = dos::CriticalAction::kFail;
 int raised_code = -1;
