@@ -14,7 +14,7 @@
 #include "konva/bytes/byte_sequence_file.h"
 #include "konva/bytes/replace.h"
 #include "konva/convert/engine.h"
-#include "konva/menus/conversion_table.h"
+#include "konva/convert/conversion_table.h"
 #include "platform/ascii.h"
 #include "platform/dos.h"
 #include "platform/host.h"

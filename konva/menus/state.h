@@ -4,24 +4,13 @@
 
 #include <cstdint>
 
+#include "konva/convert/formats.h"
 #include "konva/line_record.h"
 
 namespace konva {
 
 // A typed file name: at most 62 characters.
 using NameRecord = LineRecord<63>;
-
-// The keys of the two format questions (folded to upper case).
-enum class Format : char {
-    kNone = 0,
-    kWordStar = 'W',
-    kAscii = 'A',
-    kSidekick = 'S',
-    kWs2000 = '2',
-    kMultimate = 'M',
-    kXywrite = 'X',
-    kReduceSpaces = 'P',  // a source "format" only: needs no target
-};
 
 struct KonvaState {
     uint8_t tab_width = 5;             // 0 to 9, kept from one conversion to the next

@@ -1,6 +1,7 @@
-// layers_test.cpp -- KONVA's folders include one way: the menus use the
-// converters, the byte operations and the screen; none of those includes the
-// menus or another of them, so each can be used without the menus.
+// layers_test.cpp -- KONVA's folders include one way: the menus and the
+// command-line front use the converters and the byte operations (the menus
+// the screen as well); none of those includes a front or another of them,
+// so each can be used without the others.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +20,7 @@ TEST(KonvaLayers, NoFolderIncludesOneAboveIt) {
     };
     const Folder folders[] = {
         {"menus", {"menus", "convert", "bytes", "screen", "line_record.h"}},
+        {"front", {"front", "convert", "bytes"}},
         {"convert", {"convert"}},
         {"bytes", {"bytes", "line_record.h"}},
         {"screen", {"screen", "line_record.h"}},

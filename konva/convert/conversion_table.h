@@ -3,7 +3,7 @@
 #pragma once
 
 #include "konva/convert/converters.h"
-#include "konva/menus/state.h"
+#include "konva/convert/formats.h"
 
 namespace konva {
 

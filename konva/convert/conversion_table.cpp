@@ -1,6 +1,6 @@
 // conversion_table.cpp -- the conversion table: rows are the source, columns
 // the target, in the order W A S 2 M X.
-#include "konva/menus/conversion_table.h"
+#include "konva/convert/conversion_table.h"
 
 #include "platform/ascii.h"
 
