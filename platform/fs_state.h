@@ -110,15 +110,19 @@ struct NameEntry {
     EntryKind kind;
     bool link;
     bool alias;  // the DOS name is an alias, not the host name itself
+    bool gone;   // removed by the layer: still in the two orders until they are tidied
 };
 
 // The DOS names of one host directory.  Entries that have gone stay in
-// `entries` until the directory is read again, but not in the two orders.
+// `entries` until the directory is read again; in the two orders they stay
+// marked `gone` until enough have gone to tidy the orders in one pass (taking
+// each out at once would move the rest of an order every time).
 struct Listing {
     std::string host_bytes;          // every host name, each ended by a NUL
     std::vector<NameEntry> entries;  // in reading order
-    std::vector<uint32_t> by_dos;    // the entries there are, in DOS name byte order
+    std::vector<uint32_t> by_dos;    // the entries, in DOS name byte order
     std::vector<uint32_t> by_host;   // the same, in host name byte order
+    uint32_t gone = 0;               // entries marked gone in the orders
 
     const char* host_name(const NameEntry& entry) const {
         return host_bytes.data() + entry.host_offset;

@@ -451,11 +451,13 @@ int read_listing(const char* path, DirectoryMemory& memory, size_t size_hint) {
             int order = 1;
             for (; o < old->by_host.size(); ++o) {
                 const NameEntry& known = old->entries[old->by_host[o]];
+                if (known.gone) continue;
                 order = std::strcmp(old->host_name(known), name);
                 if (order >= 0) break;
                 if (known.alias) memory.retired.push_back(key_of(known.dos_name));
             }
             if (order == 0) {
+                // `o` stands on an entry that has not gone.
                 const NameEntry& known = old->entries[old->by_host[o++]];
                 std::memcpy(entry.dos_name, known.dos_name, sizeof entry.dos_name);
                 entry.alias = known.alias;
@@ -465,7 +467,7 @@ int read_listing(const char* path, DirectoryMemory& memory, size_t size_hint) {
         }
         for (; o < old->by_host.size(); ++o) {
             const NameEntry& known = old->entries[old->by_host[o]];
-            if (known.alias) memory.retired.push_back(key_of(known.dos_name));
+            if (known.alias && !known.gone) memory.retired.push_back(key_of(known.dos_name));
         }
     } else {
         newcomers = listing->by_host;
@@ -587,10 +589,11 @@ const NameEntry* find_dos_name(const Listing& listing, const char* dos_name) {
                                [&](uint32_t i, const char* name) {
                                    return std::strcmp(listing.entries[i].dos_name, name) < 0;
                                });
-    if (it == listing.by_dos.end() || std::strcmp(listing.entries[*it].dos_name, dos_name) != 0) {
-        return nullptr;
+    for (; it != listing.by_dos.end() && std::strcmp(listing.entries[*it].dos_name, dos_name) == 0;
+         ++it) {
+        if (!listing.entries[*it].gone) return &listing.entries[*it];
     }
-    return &listing.entries[*it];
+    return nullptr;
 }
 
 const NameEntry* find_host_name(const Listing& listing, std::string_view host_name) {
@@ -599,10 +602,11 @@ const NameEntry* find_host_name(const Listing& listing, std::string_view host_na
                          [&](uint32_t i, std::string_view name) {
                              return std::string_view(listing.host_name(listing.entries[i])) < name;
                          });
-    if (it == listing.by_host.end() || listing.host_name(listing.entries[*it]) != host_name) {
-        return nullptr;
+    for (; it != listing.by_host.end() && listing.host_name(listing.entries[*it]) == host_name;
+         ++it) {
+        if (!listing.entries[*it].gone) return &listing.entries[*it];
     }
-    return &listing.entries[*it];
+    return nullptr;
 }
 
 void note_added(const std::string& host_dir, std::string_view host_name, const char* dos_name,
@@ -650,12 +654,14 @@ void note_removed(const std::string& host_dir, std::string_view host_name) {
         return;
     }
     if (entry->alias) memory->retired.push_back(key_of(entry->dos_name));
-    listing.by_host.erase(position_in(listing.by_host, [&](uint32_t i) {
-        return std::string_view(listing.host_name(listing.entries[i])) < host_name;
-    }));
-    listing.by_dos.erase(position_in(listing.by_dos, [&](uint32_t i) {
-        return std::strcmp(listing.entries[i].dos_name, entry->dos_name) < 0;
-    }));
+    listing.entries[static_cast<size_t>(entry - listing.entries.data())].gone = true;
+    // Once a quarter of an order has gone, both are tidied in one pass.
+    if (++listing.gone * 4 > listing.by_dos.size()) {
+        auto gone = [&](uint32_t i) { return listing.entries[i].gone; };
+        std::erase_if(listing.by_host, gone);
+        std::erase_if(listing.by_dos, gone);
+        listing.gone = 0;
+    }
     changed_by_us(host_dir, *memory);
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "platform/fs_state.h"
@@ -327,6 +328,59 @@ TEST_F(NamesTest, NamesStayThroughManyOtherDirectoriesAndTheLayersOwnChanges) {
     EXPECT_THAT(fs_test::search_names("A:*.TXT", 0), ElementsAre("B.TXT", "REPORT~3.TXT"));
     EXPECT_EQ(content_of("A:B.TXT"), "b");
     EXPECT_EQ(content_of("A:REPORT~3.TXT"), "c");
+}
+
+// The layer's own deletes in a directory of many names: the names that went
+// are gone from every search and lookup at once, and come back only as new
+// files, while most of the directory's names stay (the listing is kept in
+// step, not read again).
+TEST_F(NamesTest, TheLayersOwnDeletesAmongManyNames) {
+    for (int i = 0; i < 60; ++i) {
+        std::string name = "report " + std::to_string(100 + i) + ".txt";
+        put(name, name);
+    }
+    put("PLAIN.TXT", "plain");
+    mount('A', disk.path());
+    start();
+    std::map<std::string, std::string> alias_of;  // host name -> DOS name
+    for (const std::string& name : fs_test::search_names("A:*.*", 0))
+        alias_of[content_of(("A:" + name).c_str())] = name;
+    ASSERT_EQ(alias_of.size(), 61u);
+
+    // A few deletes, then many: the second round tidies the listing.
+    std::set<std::string> deleted;
+    for (int round : {3, 20}) {
+        for (int i = 0; i < round; ++i) {
+            std::string host = "report " + std::to_string(100 + deleted.size()) + ".txt";
+            ASSERT_EQ(dos::delete_file(("A:" + alias_of[host]).c_str()), 0) << host;
+            deleted.insert(alias_of[host]);
+        }
+        std::vector<std::string> listed = fs_test::search_names("A:*.*", 0);
+        EXPECT_EQ(listed.size(), 61u - deleted.size()) << round;
+        for (const std::string& name : deleted) {
+            EXPECT_THAT(listed, ::testing::Not(::testing::Contains(name))) << round;
+            EXPECT_EQ(dos::open(("A:" + name).c_str(), 0), -dos::kFileNotFound) << name;
+            EXPECT_TRUE(fs_test::search_names(("A:" + name).c_str(), 0).empty()) << name;
+        }
+        EXPECT_EQ(content_of(("A:" + alias_of["report 159.txt"]).c_str()), "report 159.txt");
+    }
+
+    // A name that went comes back as a new file: made by the layer under
+    // its own name at once, or from outside under a number never given.
+    ASSERT_EQ(dos::delete_file("A:PLAIN.TXT"), 0);
+    EXPECT_THAT(fs_test::search_names("A:PLAIN.TXT", 0), ::testing::IsEmpty());
+    int handle = dos::create("A:PLAIN.TXT", 0);
+    ASSERT_GE(handle, 5);
+    dos::write(handle, "new", 3);
+    dos::close(handle);
+    EXPECT_EQ(content_of("A:PLAIN.TXT"), "new");
+    // The last report deleted, whose entry the listing still holds as gone.
+    put("report 122.txt", "again");
+    std::vector<std::string> listed = fs_test::search_names("A:*.*", 0);
+    EXPECT_EQ(listed.size(), 61u - deleted.size() + 1);
+    EXPECT_EQ(dos::open(("A:" + alias_of["report 122.txt"]).c_str(), 0), -dos::kFileNotFound);
+    EXPECT_THAT(listed, ::testing::Contains("REPOR~61.TXT")) << ::testing::PrintToString(listed);
+    EXPECT_EQ(content_of("A:REPOR~61.TXT"), "again");
 }
 
 // Every run names the same host names the same way, however the directory

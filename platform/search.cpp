@@ -281,7 +281,7 @@ int collect(const Resolved& directory, const Drive& drive, const char pattern[11
     search.listing = list_directory(directory.host, error_number);
     if (!search.listing) return -error_number;
     const Listing& listing = *search.listing;
-    if (std::memcmp(pattern, "???????????", 11) == 0) {
+    if (std::memcmp(pattern, "???????????", 11) == 0 && listing.gone == 0) {
         search.matches = listing.by_dos;
     } else if (std::memchr(pattern, '?', 11) == nullptr) {
         // One name: looked up, not matched against every entry.
@@ -300,6 +300,7 @@ int collect(const Resolved& directory, const Drive& drive, const char pattern[11
         }
     } else {
         for (uint32_t index : listing.by_dos) {
+            if (listing.entries[index].gone) continue;
             to_fcb(listing.entries[index].dos_name, fcb);
             if (fcb_matches(pattern, fcb)) search.matches.push_back(index);
         }
