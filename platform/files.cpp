@@ -273,7 +273,7 @@ int32_t write_file(OpenFile& file, const uint8_t* bytes, uint32_t count) {
     }
     bytes += gathered;
     count -= gathered;
-    if (int result = settle_writes_for_read(slot, file.fd.get()); result < 0) return result;
+    if (int result = settle_writes_for(slot, file.fd.get()); result < 0) return result;
     if (count == 0) {
         for (;;) {
             off_t position = lseek(file.fd.get(), 0, SEEK_CUR);
@@ -324,7 +324,7 @@ int32_t write_file(OpenFile& file, const uint8_t* bytes, uint32_t count) {
 // not at all.
 int32_t read_file(OpenFile& file, uint8_t* bytes, uint32_t count) {
     if (file.access == kWriteOnlyAccess) return fail(kAccessDenied);
-    if (int result = settle_writes_for_read(slot_of(file), file.fd.get()); result < 0) {
+    if (int result = settle_writes_for(slot_of(file), file.fd.get()); result < 0) {
         return result;
     }
     bool failed_before = false;
@@ -512,7 +512,7 @@ int close(int handle) {
     if (handle >= 0 && handle < fs::kFirstFileHandle) return 0;
     fs::OpenFile* file = fs::file_of(handle);
     if (file == nullptr) return detail::fail(kInvalidHandle);
-    const int slot = handle - fs::kFirstFileHandle;
+    const int slot = fs::slot_of_handle(handle);
     fs::clear_unfinished(slot);
     // What waits to be written goes out first; the handle is freed all the
     // same when that fails, and the close tells the failure.
@@ -538,7 +538,7 @@ int mark_unfinished(int handle) {
     fs::OpenFile* file = fs::file_of(handle);
     if (file == nullptr) return detail::fail(kInvalidHandle);
     if (file->device || file->host.size() >= PATH_MAX) return 0;
-    int slot = handle - fs::kFirstFileHandle;
+    int slot = fs::slot_of_handle(handle);
     std::memcpy(fs::unfinished.paths[slot], file->host.c_str(), file->host.size() + 1);
     fs::unfinished.marked[slot] = 1;
     file->unfinished = true;
@@ -554,7 +554,7 @@ int abandon(int handle) {
     std::string host = file->host;
     int drive = file->drive;
     // The bytes of a file that goes need not be written first.
-    if (remove) fs::forget_gathering(handle - fs::kFirstFileHandle);
+    if (remove) fs::forget_gathering(fs::slot_of_handle(handle));
     close(handle);
     if (!remove) return 0;
     // Nothing is asked of the user here: the command that held the file is
@@ -604,7 +604,7 @@ int64_t seek(int handle, int32_t offset, int origin) {
     fs::OpenFile* file = fs::file_of(handle);
     if (file == nullptr) return detail::fail(kInvalidHandle);
     if (file->device) return 0;
-    if (int result = fs::settle_writes_for_read(handle - fs::kFirstFileHandle, file->fd.get());
+    if (int result = fs::settle_writes_for(fs::slot_of_handle(handle), file->fd.get());
         result < 0) {
         return result;
     }

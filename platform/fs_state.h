@@ -252,7 +252,7 @@ int settle_writes();
 int settle_writes_of(int slot);
 // The same before a read, seek or write through `slot` (descriptor `fd`):
 // when its file is the one whose bytes wait.
-int settle_writes_for_read(int slot, int fd);
+int settle_writes_for(int slot, int fd);
 // The slot of a file handle (handles of files start at 5).
 inline int slot_of_handle(int handle) {
     return handle - kFirstFileHandle;

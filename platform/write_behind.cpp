@@ -207,7 +207,7 @@ int settle_writes_of(int slot) {
     return gathered.slot == slot ? settle_writes() : 0;
 }
 
-int settle_writes_for_read(int slot, int fd) {
+int settle_writes_for(int slot, int fd) {
     if (gathered.slot < 0) return 0;
     if (gathered.slot == slot) return settle_writes();
     WriteBehind::Identity& identity = gathered.identities[slot];
