@@ -1,6 +1,7 @@
 // clock.cpp -- the time and date (2Ch, 2Ah): the host's local time, or with
 // DOSCLOCK=fast a virtual clock that each reading moves on by one second,
-// so that timed pauses take no real time; and the sleep a program waiting on
+// so that timed pauses take no real time; the clock of the layer's own timed
+// waits, which follows the same setting; and the sleep a program waiting on
 // the clock takes between readings (2Fh AX=1680h).
 #include <time.h>
 
@@ -63,6 +64,15 @@ Date get_date() {
     return Date{static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
                 static_cast<uint8_t>(local.tm_mday)};
 }
+
+namespace detail {
+int64_t wait_clock_ms() {
+    if (clock_state.fast) return (clock_state.readings++) * 1000;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+}  // namespace detail
 
 void release_time_slice() {
     if (clock_state.fast) return;

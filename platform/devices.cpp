@@ -338,14 +338,16 @@ class Printer : public Device {
     }
 
     // A FIFO opens for writing only once something reads it: it is tried
-    // for a few seconds, never waited for without end.
+    // for a few seconds of the layer's wait clock, never waited for without
+    // end.
     bool open_file() {
-        for (int waited = 0;; waited += kPollMs) {
+        const int64_t started = detail::wait_clock_ms();
+        for (;;) {
             fd_ = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK,
                          0666);
             if (fd_ >= 0) break;
-            if (errno != ENXIO || waited >= kOpenWaitMs) return false;
-            sleep_ms(kPollMs);
+            if (errno != ENXIO || detail::wait_clock_ms() - started >= kOpenWaitMs) return false;
+            release_time_slice();
         }
         int flags = ::fcntl(fd_, F_GETFL);
         if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);

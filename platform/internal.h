@@ -116,6 +116,13 @@ void resume_console();
 void set_wait_hook(void (*hook)());
 void run_wait_hook();
 
+// The clock the layer's own timed waits are measured on (clock.cpp), in
+// milliseconds from an arbitrary start: the host's monotonic clock, or with
+// DOSCLOCK=fast the virtual clock of get_time, which this reading moves on
+// by one second too, so that such a wait ends after a few readings.  A wait
+// sleeps between its readings with release_time_slice.
+int64_t wait_clock_ms();
+
 // ---- the video screen (video.cpp), for the other parts of the layer
 
 // While the video screen is in use, the critical-error question is asked on

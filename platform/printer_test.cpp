@@ -120,15 +120,23 @@ TEST_F(Printer, ACommandThatFailsIsNotReadyWhenClosed) {
     }
 }
 
-// A FIFO that nothing reads would block the open for ever: after a few
-// seconds it is a printer that is not ready.
+// A FIFO that nothing reads would block the open for ever: after three
+// seconds of the clock (here the virtual one, so that no real time passes)
+// it is a printer that is not ready.
 TEST_F(Printer, AFifoWithNoReaderIsNotReady) {
     const std::string fifo = host_ / "printer.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    setenv("DOSCLOCK", "fast", 1);
     start(fifo.c_str());
+    auto seconds = [](const dos::Time& t) { return t.hour * 3600 + t.minute * 60 + t.second; };
+    const dos::Time before = dos::get_time();
     EXPECT_EQ(print("text"), -dos::kFailedCriticalError);
+    const dos::Time after = dos::get_time();
     ASSERT_EQ(errors_seen.size(), 1u);
     EXPECT_EQ(errors_seen[0].code, 2);
+    const int waited = (seconds(after) - seconds(before) + 86400) % 86400;
+    EXPECT_GE(waited, 4) << "three seconds of tries and the reading after them";
+    EXPECT_LE(waited, 6);
 }
 
 TEST_F(Printer, ACommandThatHasGoneIsCriticalErrorTwo) {

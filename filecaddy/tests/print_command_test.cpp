@@ -138,14 +138,14 @@ TEST_F(PrintCommand, AFailingPrinterCommandIsNotReady) {
     }
 }
 
-// A FIFO with no reader never opens: after a few seconds it is not ready,
-// and the end of the keys then ends the program.
+// A FIFO with no reader never opens: after a few seconds (of the virtual
+// clock here) it is not ready, and the end of the keys then ends the program.
 TEST_F(PrintCommand, AFifoThatNobodyReadsIsNotReady) {
     const std::string fifo = host_ / "printer.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     write_file(c_ / "A.TXT", "alpha\n");
-    const RunResult result =
-        filecaddy_test::run("PN", {{"DOSDRIVE_C", c_.path()}, {"DOSPRN", fifo}}, {"C:\\"});
+    const RunResult result = filecaddy_test::run(
+        "PN", {{"DOSDRIVE_C", c_.path()}, {"DOSPRN", fifo}, {"DOSCLOCK", "fast"}}, {"C:\\"});
     EXPECT_EQ(result.exit_code, 3);
     EXPECT_FALSE(result.timed_out);
     EXPECT_NE(screen_of(result).find(alert("Printer NOT Ready.")), std::string::npos)
