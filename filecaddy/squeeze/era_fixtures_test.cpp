@@ -2,6 +2,8 @@
 // names and sizes they were made from, with good checksums except the one
 // damaged file, and squeezing the plain bytes again gives the same bytes
 // except the record padding the old squeezers added at the end.
+#include "tests/support/era_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -30,8 +32,8 @@ class EraFiles : public ::testing::TestWithParam<EraCase> {};
 
 TEST_P(EraFiles, DecodeAndSqueezeAlike) {
     const EraCase& c = GetParam();
-    std::string path = std::string(ERA_FIXTURES_DIR) + "/" + c.file;
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not here";
+    SKIP_WITHOUT_ERA_FIXTURE(c.file);
+    std::string path = test_support::era_fixture(c.file);
     std::string squeezed = testing::read_host_file(path);
     testing::Unsqueezed u = testing::unsqueeze_bytes(squeezed);
     ASSERT_EQ(u.outcome.header, HeaderStatus::kOk);

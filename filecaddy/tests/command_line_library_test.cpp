@@ -31,8 +31,8 @@ const std::vector<Slot> kSlots = {
 
 TEST(CommandLineLibrary, ExtractWritesWhatLibraryModeWrites) {
     std::vector<std::string> libraries = {"TEST.LBR"};
-    if (file_exists(era_file("TURBSCR.LBR"))) {
-        libraries.insert(libraries.end(), {"TURBSCR.LBR", "APZCPR2.LBR", "CPA.LBR"});
+    for (const char* era : {"TURBSCR.LBR", "APZCPR2.LBR", "CPA.LBR"}) {
+        if (test_support::era_fixture_present(era)) libraries.push_back(era);
     }
     for (const std::string& name : libraries) {
         SCOPED_TRACE(name);

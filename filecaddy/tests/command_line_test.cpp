@@ -15,6 +15,7 @@
 
 #include "filecaddy/squeeze/codec_test_support.h"
 #include "filecaddy/tests/core_support.h"
+#include "tests/support/era_fixtures.h"
 
 namespace filecaddy_test {
 namespace {
@@ -26,7 +27,7 @@ using test_support::write_file;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const std::string kEra = std::string(ERA_FIXTURES_DIR) + "/";
+const std::string kEra = test_support::era_fixtures_dir() + "/";
 
 // What the interactive Q command writes for the one file `name` holding
 // `bytes`: the operation key (S or U) and the output file's name.
@@ -103,7 +104,8 @@ TEST(CommandLineUnsqueeze, EraFilesComeOutAsTheUCommandWritesThem) {
         {"B3CMP1.IQS", "B3CM_1.INS", true},      {"DPINST.MQC", "DPINST.MAC", true},
         {"SENDOUT8.AQM", "SENDOUT8.ASM", false}, {"Z-NEWS.4Q3", "Z-NEWS.403", true},
     };
-    if (!file_exists(kEra + "CHAIN.DQC")) GTEST_SKIP() << "no era fixtures";
+    for (const Case& c : cases)
+        SKIP_WITHOUT_ERA_FIXTURE(c.file);
     TempDir out;
     std::vector<std::string> arguments = {"--unsqueeze"};
     for (const Case& c : cases)

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "filecaddy/tests/library_support.h"
+#include "tests/support/era_fixtures.h"
 
 namespace filecaddy_test {
 namespace {
@@ -222,8 +223,8 @@ TEST_F(LibraryFiles, EraLibrariesOpenCountAndStayByteForByte) {
          "1     APZCPR.INS     (  3072)  [DELETED] S  : ", false},
     };
     for (const Case& c : cases) {
+        SKIP_WITHOUT_ERA_FIXTURE(c.file);
         const std::string era = era_file(c.file);
-        if (!file_exists(era)) GTEST_SKIP() << era << " is not here";
         const std::string original = read_file(era);
         write_file(c_ / c.file, original);
         const std::string shown = run("O");
@@ -249,8 +250,8 @@ TEST_F(LibraryFiles, EraLibrariesOpenCountAndStayByteForByte) {
 
 TEST_F(LibraryFiles, EraLibrariesGiveBackTheirMembersExactly) {
     for (const char* file : {"TURBSCR.LBR", "APZCPR2.LBR", "CPA.LBR"}) {
+        SKIP_WITHOUT_ERA_FIXTURE(file);
         const std::string era = era_file(file);
-        if (!file_exists(era)) GTEST_SKIP() << era << " is not here";
         TempDir c;
         write_file(c / file, read_file(era));
         mkdir((c / "OUT").c_str(), 0755);

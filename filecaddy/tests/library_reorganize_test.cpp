@@ -11,6 +11,7 @@
 #include <string>
 
 #include "filecaddy/tests/library_support.h"
+#include "tests/support/era_fixtures.h"
 
 namespace filecaddy_test {
 namespace {
@@ -128,8 +129,8 @@ TEST_F(Reorganize, NeverLosesTheLibraryWhenTheNewOneCannotTakeItsName) {
 
 TEST_F(Reorganize, EraLibrariesKeepTheirMembersAndCrcs) {
     for (const char* file : {"TURBSCR.LBR", "APZCPR2.LBR", "CPA.LBR"}) {
+        SKIP_WITHOUT_ERA_FIXTURE(file);
         const std::string era = era_file(file);
-        if (!file_exists(era)) GTEST_SKIP() << era << " is not here";
         TempDir c;
         write_file(c / file, read_file(era));
         const Library old(read_file(era));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "filecaddy/tests/core_support.h"
+#include "tests/support/era_fixtures.h"
 
 namespace filecaddy_test {
 
@@ -167,9 +168,10 @@ inline std::string padded(std::string data) {
     return data;
 }
 
-// Where the era's files are; tests that use them skip when it is absent.
+// Where the era's file `name` is (tests/support/era_fixtures.h says what a
+// test does when it is missing).
 inline std::string era_file(const std::string& name) {
-    return std::string(ERA_FIXTURES_DIR) + "/" + name;
+    return test_support::era_fixture(name);
 }
 
 }  // namespace filecaddy_test

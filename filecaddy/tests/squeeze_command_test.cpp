@@ -11,6 +11,7 @@
 
 #include "filecaddy/squeeze/codec_test_support.h"
 #include "filecaddy/tests/core_support.h"
+#include "tests/support/era_fixtures.h"
 
 namespace filecaddy_test {
 namespace {
@@ -358,8 +359,9 @@ TEST_F(SqueezeCommand, AWriteProtectedDriveAbandonsTheCommandAndClosesItsFiles) 
 }
 
 TEST_F(SqueezeCommand, FilesOfTheEra) {
-    const std::string era = ERA_FIXTURES_DIR;
-    if (!file_exists(era + "/CHAIN.DQC")) GTEST_SKIP() << "no era fixtures";
+    SKIP_WITHOUT_ERA_FIXTURE("CHAIN.DQC");
+    SKIP_WITHOUT_ERA_FIXTURE("SENDOUT8.AQM");
+    const std::string era = test_support::era_fixtures_dir();
     write_file(c_ / "CHAIN.DQC", read_file(era + "/CHAIN.DQC"));
     write_file(c_ / "SENDOUT8.AQM", read_file(era + "/SENDOUT8.AQM"));
     std::string screen = run("QUB:\r QUB:\r");
@@ -375,11 +377,10 @@ TEST_F(SqueezeCommand, FilesOfTheEra) {
 // Every squeezed file of the era with a good checksum unsqueezes, CP/M names
 // made DOS names.
 TEST_F(SqueezeCommand, FilesOfTheEraWithCpmNames) {
-    const std::string era = ERA_FIXTURES_DIR;
-    if (!file_exists(era + "/B3CMP1.IQS")) GTEST_SKIP() << "no era fixtures";
     for (const char* name :
          {"B3CMP1.IQS", "CHAIN.DQC", "DPINST.MQC", "KMD.HQP", "PWCOMNDS.IQF", "Z-NEWS.4Q3"}) {
-        write_file(c_ / name, read_file(era + "/" + name));
+        SKIP_WITHOUT_ERA_FIXTURE(name);
+        write_file(c_ / name, read_file(test_support::era_fixture(name)));
     }
     std::string screen = run("MT*.*\rQUB:\rT");
     EXPECT_NE(screen.find("USQ: B3CMP1.IQS  ->  B3CM_1.INS\n"), std::string::npos) << screen;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "filecaddy/tests/core_support.h"
+#include "tests/support/era_fixtures.h"
 
 namespace filecaddy_test {
 namespace {
@@ -187,10 +188,9 @@ TEST_F(ViewCommand, AFileThatCannotBeOpenedRereadsTheDirectory) {
 
 // The era's WordStar documents: W shows them as plain text, V as they are.
 TEST_F(ViewCommand, WordStarDocumentsOfTheEra) {
-    const std::string era = ERA_FIXTURES_DIR;
     for (const char* name : {"MDMERR.WS", "README.ART"}) {
-        const std::string document = read_file(era + "/" + name);
-        if (document.empty()) GTEST_SKIP() << "no era fixtures at " << era;
+        SKIP_WITHOUT_ERA_FIXTURE(name);
+        const std::string document = read_file(test_support::era_fixture(name));
         TempDir c;
         write_file(c / name, document);
         auto view = [&](const std::string& keys) {

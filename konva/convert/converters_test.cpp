@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "konva/convert/convert_test_support.h"
+#include "tests/support/era_fixtures.h"
 #include "tests/support/process.h"
 
 namespace konva {
@@ -385,12 +386,12 @@ TEST(OutputBlock, AUnitOfTabsIsConvertedWhole) {
 // ---- WordStar documents of the time (read from the shared fixtures)
 
 std::string era_file(const char* name) {
-    return read_file(std::string(ERA_FIXTURES_DIR) + "/" + name);
+    return read_file(test_support::era_fixture(name));
 }
 
 TEST(EraDocuments, BecomePlainTextWithOneEndMark) {
+    SKIP_WITHOUT_ERA_FIXTURE("MDMERR.WS");
     std::string document = era_file("MDMERR.WS");
-    if (document.empty()) GTEST_SKIP() << "no era fixtures";
     Outcome ascii = convert(wordstar_to_ascii, document, true);
     ASSERT_EQ(ascii.result, ConvertResult::kDone);
     EXPECT_EQ(ascii.target.substr(0, 59),
@@ -414,8 +415,8 @@ TEST(EraDocuments, BecomePlainTextWithOneEndMark) {
 
 TEST(EraDocuments, ConvertAsTheRulesSay) {
     for (const char* name : {"MDMERR.WS", "README.ART"}) {
+        SKIP_WITHOUT_ERA_FIXTURE(name);
         std::string document = era_file(name);
-        if (document.empty()) GTEST_SKIP() << "no era fixtures";
         for (const Subject& s : kSubjects) {
             EXPECT_EQ(convert(s.converter, document, s.delete_dots).target,
                       s.reference(document, s.delete_dots))

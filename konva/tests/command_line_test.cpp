@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "konva/tests/konva_session.h"
+#include "tests/support/era_fixtures.h"
 
 namespace konva::testing {
 namespace {
@@ -100,8 +101,8 @@ TEST(CommandLine, EachConversionWritesWhatTheMenusWrite) {
 // A WordStar document of the era, through the conversions that read
 // WordStar: the front's target is the menus' byte for byte.
 TEST(CommandLine, AnEraDocumentConvertsAsInTheMenus) {
-    const std::string era = std::string(ERA_FIXTURES_DIR) + "/MDMERR.WS";
-    if (!file_exists(era)) GTEST_SKIP() << "no era fixtures";
+    SKIP_WITHOUT_ERA_FIXTURE("MDMERR.WS");
+    const std::string era = test_support::era_fixture("MDMERR.WS");
     const std::string source = read_file(era);
     struct Case {
         const char* to;

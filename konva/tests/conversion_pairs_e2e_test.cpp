@@ -16,6 +16,7 @@
 #include "konva/convert/ws2000_writer_rules.h"
 #include "konva/convert/xywrite_rules.h"
 #include "konva/tests/konva_session.h"
+#include "tests/support/era_fixtures.h"
 
 namespace konva::testing {
 namespace {
@@ -363,10 +364,10 @@ std::vector<std::string> words_of(const std::string& text) {
 // ASCII, every word arrives as WordStar to ASCII gives it; as Multimate
 // documents they are consistent.
 TEST(EraWordStarDocuments, ThroughWs2000EveryWordArrives) {
-    const std::string era = ERA_FIXTURES_DIR;
-    if (!file_exists(era + "/MDMERR.WS")) GTEST_SKIP() << "no era fixtures at " << era;
+    const std::string era = test_support::era_fixtures_dir();
     for (const char* name : {"MDMERR.WS", "README.ART"}) {
         SCOPED_TRACE(name);
+        SKIP_WITHOUT_ERA_FIXTURE(name);
         TempDir drive;
         write_file(drive / "DOC.WS", read_file(era + "/" + name));
         run_konva(

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "konva/tests/konva_session.h"
+#include "tests/support/era_fixtures.h"
 
 namespace konva::testing {
 namespace {
@@ -169,9 +170,9 @@ TEST_F(MenuTwo, AndWith7FStripsTheMarksOfAWordStarDocument) {
     // A WordStar document of the time, read from drive D (the fixtures,
     // write-protected): AND 7F turns its soft returns and soft spaces into
     // plain carriage returns and blanks.
-    const std::string fixtures = ERA_FIXTURES_DIR;
+    SKIP_WITHOUT_ERA_FIXTURE("MDMERR.WS");
+    const std::string fixtures = test_support::era_fixtures_dir();
     const std::string source = read_file(fixtures + "/MDMERR.WS");
-    if (source.empty()) GTEST_SKIP() << "no era fixtures at " << fixtures;
     const Session result = run_konva(" AD:MDMERR.WS\rC:PLAIN.TXT\r7F" + kLeave, drive_,
                                      {{"DOSDRIVE_D", fixtures + ",ro"}});
     ASSERT_EQ(result.run.exit_code, 0) << result.run.output;
