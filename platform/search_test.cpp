@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/fs_test_drives.h"
 
@@ -75,17 +77,38 @@ TEST_F(SearchTest, RecordsHoldAttributeSizeTimeAndDate) {
     EXPECT_EQ(all[5].attribute, dos::kDirectory);
     EXPECT_EQ(all[6].attribute, dos::kArchive | dos::kSystem);
 
-    // The date of a file made now; one from before 1980 reads 1 January 1980.
+    // The host time in DOS's fields (local time, two-second steps); before
+    // 1980 reads 1 January 1980, after 2107 the last moment DOS can hold.
+    struct Case {
+        time_t host;  // seconds since 1970, UTC
+        uint16_t date, time;
+    };
+    const Case cases[] = {
+        {1'204'329'599, (28 << 9) | (2 << 5) | 29, (23 << 11) | (59 << 5) | 29},  // 29 Feb 2008
+        {1'184'500'805, (27 << 9) | (7 << 5) | 15, (12 << 11) | (0 << 5) | 2},    // 15 Jul 2007
+        {315'532'800, (0 << 9) | (1 << 5) | 1, 0},                                // 1 Jan 1980
+        {100, (1 << 5) | 1, 0},
+        {4'354'819'200, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},  // 2108
+    };
+    const char* zone = std::getenv("TZ");
+    const std::string saved_zone = zone != nullptr ? zone : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
     dos::SearchRecord record{};
     dos::set_search_record(&record);
-    ASSERT_EQ(dos::find_first("A:A.TXT", 0), 0);
-    dos::Date today = dos::get_date();
-    EXPECT_EQ(record.date >> 9, today.year - 1980);
-    struct timespec old_times[2] = {{100, 0}, {100, 0}};
-    utimensat(AT_FDCWD, (disk / "a.txt").c_str(), old_times, 0);
-    ASSERT_EQ(dos::find_first("A:A.TXT", 0), 0);
-    EXPECT_EQ(record.date, (1 << 5) | 1);
-    EXPECT_EQ(record.time, 0);
+    for (const Case& c : cases) {
+        struct timespec times[2] = {{c.host, 0}, {c.host, 0}};
+        utimensat(AT_FDCWD, (disk / "a.txt").c_str(), times, 0);
+        ASSERT_EQ(dos::find_first("A:A.TXT", 0), 0);
+        EXPECT_EQ(record.date, c.date) << c.host;
+        EXPECT_EQ(record.time, c.time) << c.host;
+    }
+    if (zone != nullptr) {
+        setenv("TZ", saved_zone.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
     EXPECT_EQ(std::string(record.name), "A.TXT");
     EXPECT_EQ(dos::find_next(), -dos::kNoMoreFiles);
     EXPECT_EQ(dos::last_error(), dos::kNoMoreFiles);

@@ -228,6 +228,7 @@ TEST_F(SqueezeCommand, AnUntaggedWalkPassesOverDirectories) {
 
 TEST_F(SqueezeCommand, AFullDriveEndsTheCommandAndLeavesNoPartialOutput) {
     write_file(c_ / "BIG.DAT", sq::testing::random_bytes(60000));
+    stamp(c_ / "BIG.DAT", {1989, 12, 24, 18, 5});
     write_file(c_ / "SMALL.TXT", "small");
     std::string screen = run("MT*.*\rQSB:\rTA ", {{"DOSDRIVE_B", b_.path() + ",size=20K"}});
     EXPECT_NE(screen.find("SQ: BIG.DAT  -->  BIG.DQT, Scanning, Analyzing, Squeezing, " +
@@ -239,7 +240,9 @@ TEST_F(SqueezeCommand, AFullDriveEndsTheCommandAndLeavesNoPartialOutput) {
     // Nothing was marked processed; both files are still tagged.
     EXPECT_EQ(count_of(screen, "Retagging!!"), 0);
     size_t after = screen.find("Cannot Squeeze File.");
-    EXPECT_NE(screen.find("C:BIG.DAT      Dec", after), std::string::npos);
+    EXPECT_NE(screen.find("C:BIG.DAT      Dec 24,1989  6:05p [ARC] ( 60000) M *: ", after),
+              std::string::npos)
+        << screen;
     EXPECT_NE(screen.find("(     5) M *: ", after), std::string::npos) << screen;
     EXPECT_NE(screen.find("( 60000) M *: ", after), std::string::npos) << screen;
 }

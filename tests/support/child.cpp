@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/dos.h"
+#include "tests/support/process.h"
 
 namespace test_support {
 namespace {
@@ -31,8 +32,13 @@ ChildRun run(const std::string& keys, const EnvironmentList* environment,
         close(output[0]);
         close(output[1]);
         if (environment != nullptr) {
+            // A faked clock reads its settings again from time to time: they
+            // stay, or the child would go back to the real date.
+            const auto clock = clock_environment();
             clearenv();
             for (const auto& [name, value] : *environment)
+                setenv(name.c_str(), value.c_str(), 1);
+            for (const auto& [name, value] : clock)
                 setenv(name.c_str(), value.c_str(), 1);
             setenv("TZ", "UTC", 1);
         }

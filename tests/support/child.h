@@ -31,7 +31,7 @@ ChildRun run_in_child_keeping_environment(const std::string& keys,
                                           const std::function<void()>& body);
 
 // The same in an environment that holds only `environment`, in its order,
-// and TZ=UTC.
+// then the clock_environment of process.h and TZ=UTC.
 ChildRun run_in_child_in_order(const std::string& keys, const EnvironmentList& environment,
                                const std::function<void()>& body);
 

@@ -6,8 +6,10 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 
 std::vector<std::string> make_environment(const RunOptions& options) {
     std::map<std::string, std::string> vars;
+    for (const auto& [name, value] : clock_environment())
+        vars[name] = value;
     for (const char* name : {"PATH", "HOME"}) {
         if (const char* value = getenv(name)) vars[name] = value;
     }
@@ -105,6 +109,19 @@ int reap(int pid, Clock::time_point deadline, bool& timed_out, double& cpu_secon
 }
 
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> clock_environment() {
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const size_t equals = text.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string name = text.substr(0, equals);
+        if (name == "LD_PRELOAD" || name.starts_with("FAKETIME"))
+            kept.emplace_back(name, text.substr(equals + 1));
+    }
+    return kept;
+}
 
 std::string program_path(const std::string& name) {
     return std::string(PROGRAMS_DIR) + "/" + name;
@@ -299,9 +316,21 @@ std::string read_file(const std::string& path) {
 }
 
 void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) throw std::runtime_error("cannot write " + path);
+    }
+    // The file gets the time of the clock this test runs under, as a file
+    // made on a machine at that date would.  The kernel stamps files with
+    // the real time whatever a faked clock says, so without this a run of
+    // the suite at another date would never show a test that lists a file
+    // it made without giving it a fixed time.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const timespec times[2] = {now, now};
+    if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+        throw std::runtime_error("cannot set the time of " + path);
 }
 
 bool file_exists(const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_support {
@@ -18,12 +19,19 @@ struct RunResult {
 
 struct RunOptions {
     std::vector<std::string> arguments;
-    // Added to (or replacing in) a clean environment that holds PATH, HOME and
-    // TERM only; DOSDRIVE_* and the rest come from here.
+    // Added to (or replacing in) a clean environment that holds PATH, HOME,
+    // TERM and the clock_environment only; DOSDRIVE_* and the rest come from
+    // here.
     std::map<std::string, std::string> environment;
     std::string working_directory;  // empty: the test's own
     int timeout_ms = 20000;
 };
+
+// The variables of the test's own environment that every program a test
+// starts keeps, whatever environment the test gives it: the ones that put a
+// faked clock under a whole run of the suite (LD_PRELOAD and FAKETIME*), so
+// that the programs see the faked date too.
+std::vector<std::pair<std::string, std::string>> clock_environment();
 
 // The path of a built program ("blanker", "filecaddy", "konva").
 std::string program_path(const std::string& name);
@@ -70,7 +78,8 @@ struct PtySession {
 };
 PtySession start_in_pty(const std::string& program, const PtyOptions& options = {});
 
-// Reads a whole host file ("" when it cannot be read); writes one.
+// Reads a whole host file ("" when it cannot be read); writes one, with the
+// time of the test's clock (which may be faked) as its modification time.
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
