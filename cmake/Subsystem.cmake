@@ -1,13 +1,16 @@
 # Every folder of the system is built the same way: its sources (all *.cpp but
-# *_test.cpp, *_bench.cpp, *_fuzz.cpp and main.cpp) make one static library,
-# its *_test.cpp files one GoogleTest program, its *_bench.cpp files one
-# Google Benchmark program, and with FUZZ each *_fuzz.cpp a libFuzzer program.
-# A new file needs no change here.
+# *_test.cpp, *_bench.cpp, *_fuzz.cpp, main.cpp and whatever lies in a testing/
+# folder) make one static library, its *_test.cpp files one GoogleTest
+# program, its *_bench.cpp files one Google Benchmark program, and with FUZZ
+# each *_fuzz.cpp a libFuzzer program.  A testing/ folder holds code for the
+# tests alone (reference decoders, test helpers): add_subsystem_testing makes
+# it a library of its own, which the programs never link.  A new file needs no
+# change here.
 
 # add_subsystem(NAME DIRECTORY LINK_LIBRARIES...)
 function(add_subsystem name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "(_test|_bench|_fuzz)\\.cpp$|/main\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "(_test|_bench|_fuzz)\\.cpp$|/main\\.cpp$|/testing/")
   if(sources)
     add_library(${name} STATIC ${sources})
   else()
@@ -17,6 +20,23 @@ function(add_subsystem name dir)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARGN})
   else()
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# add_subsystem_testing(NAME DIRECTORY LINK_LIBRARIES...): NAME from the
+# sources of DIRECTORY/testing/ (an interface library when it holds headers
+# only), for the tests, benchmarks and fuzz targets to link.
+function(add_subsystem_testing name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/testing/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "(_test|_bench|_fuzz)\\.cpp$")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  else()
+    add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARGN})
   endif()

@@ -408,11 +408,16 @@ CopyChunks chunk_path(TextLanes lanes) {
 TextLanes widest_text_lanes() {
 #if defined(__x86_64__)
     static const TextLanes widest = [] {
-        // The levels of x86-64 that hold the instructions of each path and
-        // the bit scans (lzcnt, tzcnt) and shifts (bmi2) they use.
+        // The instructions of each path and the bit scans (tzcnt with bmi,
+        // lzcnt) and shifts (bmi2) they use, named as both GCC and clang
+        // know them: lzcnt came with every processor that has avx2 and bmi2.
         __builtin_cpu_init();
-        if (__builtin_cpu_supports("x86-64-v4")) return TextLanes::kAvx512;
-        if (__builtin_cpu_supports("x86-64-v3")) return TextLanes::kAvx2;
+        const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                          __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+        if (avx2 && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")) {
+            return TextLanes::kAvx512;
+        }
+        if (avx2) return TextLanes::kAvx2;
         return TextLanes::kPortable;
     }();
     return widest;

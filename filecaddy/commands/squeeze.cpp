@@ -7,27 +7,25 @@
 // are open, so that a critical error can close them.
 #include <cstring>
 
+#include "filecaddy/codecs/expand.h"
+#include "filecaddy/codecs/squeeze/encoder.h"
+#include "filecaddy/codecs/squeeze/squeezed_name.h"
 #include "filecaddy/commands/commands.h"
 #include "filecaddy/core/console.h"
 #include "filecaddy/core/file_table.h"
 #include "filecaddy/core/program.h"
 #include "filecaddy/core/tagging.h"
-#include "filecaddy/squeeze/decoder.h"
-#include "filecaddy/squeeze/encoder.h"
-#include "filecaddy/squeeze/format.h"
-#include "filecaddy/squeeze/header.h"
-#include "filecaddy/squeeze/squeezed_name.h"
 #include "platform/dos.h"
 
 namespace filecaddy {
 namespace {
 
-using squeeze::BlockReader;
-using squeeze::BlockWriter;
+using codecs::BlockReader;
+using codecs::BlockWriter;
 
 constexpr int kPrefixChars = 60;
 // The prefix with its backslash, and a stored name of up to 63 characters.
-constexpr size_t kOutputPathBytes = kPrefixChars + 1 + squeeze::kStoredNameSize + 1;
+constexpr size_t kOutputPathBytes = kPrefixChars + 1 + codecs::kUsableNameBytes;
 
 constexpr int kFailed = -1;
 
@@ -39,12 +37,12 @@ struct SqueezeCommandState {
     char input_path[kCurrentDirBytes + 1 + kFileSpecBytes];
     char squeezed_name[squeeze::kSqueezedNameBytes];
     squeeze::EncoderState encoder;
-    squeeze::DecoderWork decoder;
+    codecs::ExpandWork expand;
 };
 SqueezeCommandState squeeze_state;
 
 // A squeeze slot seen as the codec's input or output.
-class SlotInput final : public squeeze::ByteInput {
+class SlotInput final : public codecs::ByteInput {
   public:
     explicit SlotInput(const int& slot) : slot_(slot) {}
     int32_t read(uint8_t* buffer, uint32_t count) override {
@@ -56,7 +54,7 @@ class SlotInput final : public squeeze::ByteInput {
     const int& slot_;
 };
 
-class SlotOutput final : public squeeze::ByteOutput {
+class SlotOutput final : public codecs::ByteOutput {
   public:
     explicit SlotOutput(const int& slot) : slot_(slot) {}
     int32_t write(const uint8_t* buffer, uint32_t count) override {
@@ -67,7 +65,7 @@ class SlotOutput final : public squeeze::ByteOutput {
     const int& slot_;
 };
 
-squeeze::Buffers work_buffers() {
+codecs::Buffers work_buffers() {
     return {work_area->squeeze.input, work_area->squeeze.output};
 }
 
@@ -196,30 +194,30 @@ int squeeze_file(const char* name) {
 // the name the file holds.  -1 when the command must stop.
 int unsqueeze_file(const char* name) {
     if (!open_input(name)) return kFailed;
-    squeeze::DecoderWork& work = squeeze_state.decoder;
+    codecs::ExpandWork& work = squeeze_state.expand;
     SlotInput input(file_slots.squeeze_input);
     BlockReader reader;
     reader.start(input, work_area->squeeze.input);
-    squeeze::HeaderStatus status = squeeze::read_header(reader, work.header, work.tree);
+    codecs::HeaderStatus status = codecs::read_stream_header(work, reader);
     if (reader.failed) {
         close_both();
         show_alert(kCannotRead);
         return kFailed;
     }
     switch (status) {
-        case squeeze::HeaderStatus::kNotSqueezed:
+        case codecs::HeaderStatus::kNotCompressed:
             show_alert_format("%s Is Not A Squeezed File.", name);
             close_both();
             return 0;
-        case squeeze::HeaderStatus::kNoUsableName:
+        case codecs::HeaderStatus::kNoUsableName:
             show_alert_format("%s Holds No Usable File Name.", name);
             close_both();
             return 0;
-        case squeeze::HeaderStatus::kBadTree:
+        case codecs::HeaderStatus::kBadHeader:
             show_alert("File Cannot Be Squeezed With This UTILITY. .");
             close_both();
             return 0;
-        case squeeze::HeaderStatus::kOk:
+        case codecs::HeaderStatus::kOk:
             break;
     }
 
@@ -248,7 +246,7 @@ int unsqueeze_file(const char* name) {
     SlotOutput output(file_slots.squeeze_output);
     BlockWriter writer;
     writer.start(output, work_area->squeeze.output);
-    squeeze::DecodeResult result = squeeze::decode_data(work.tree, work.table, reader, writer);
+    codecs::ExpandResult result = codecs::expand_data(work, reader, writer);
     if (reader.failed) {
         show_alert(kCannotRead);
         abandon_both();
@@ -263,7 +261,7 @@ int unsqueeze_file(const char* name) {
         return kFailed;
     }
     close_slot(file_slots.squeeze_output);
-    if (result.checksum != work.header.checksum) {
+    if (!result.checksum_matches) {
         show_alert("There Was A CRC Error. The Unsqueezed File May Be Damaged.");
         return kFailed;
     }

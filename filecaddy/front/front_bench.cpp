@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "filecaddy/squeeze/decoder.h"
-#include "filecaddy/squeeze/memory_stream.h"
+#include "filecaddy/codecs/squeeze/decoder.h"
+#include "filecaddy/testing/memory_stream.h"
+#include "filecaddy/testing/squeeze_testing.h"
 #include "tests/support/process.h"
 
 namespace filecaddy::squeeze {

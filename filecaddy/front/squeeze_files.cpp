@@ -4,18 +4,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "filecaddy/codecs/expand.h"
+#include "filecaddy/codecs/squeeze/encoder.h"
 #include "filecaddy/front/front.h"
-#include "filecaddy/squeeze/decoder.h"
-#include "filecaddy/squeeze/encoder.h"
-#include "filecaddy/squeeze/format.h"
-#include "filecaddy/squeeze/header.h"
 #include "platform/host.h"
 
 namespace filecaddy::front {
 namespace {
 
-using squeeze::BlockReader;
-using squeeze::BlockWriter;
+using codecs::BlockReader;
+using codecs::BlockWriter;
 
 // The front reads and writes its files in units much larger than the
 // codec's blocks: on the host every read and write is a system call.
@@ -25,17 +23,17 @@ constexpr size_t kPathBytes = 4096 + 256;
 struct SqueezeFront {
     uint8_t read_unit[kUnitBytes];
     uint8_t write_unit[kUnitBytes];
-    uint8_t input_block[squeeze::kBlockSize];
-    uint8_t output_block[squeeze::kBlockSize];
+    uint8_t input_block[codecs::kBlockSize];
+    uint8_t output_block[codecs::kBlockSize];
     squeeze::EncoderState encoder;
-    squeeze::DecoderWork decoder;
+    codecs::ExpandWork expand;
     char target[kPathBytes];
     char name[kPathBytes];
 };
 SqueezeFront work;
 
 // A host file seen as the codec's input, read a unit at a time.
-class UnitInput final : public squeeze::ByteInput {
+class UnitInput final : public codecs::ByteInput {
   public:
     explicit UnitInput(int handle) : handle_(handle) {}
     int32_t read(uint8_t* buffer, uint32_t count) override {
@@ -70,7 +68,7 @@ class UnitInput final : public squeeze::ByteInput {
 
 // A host file seen as the codec's output, written a unit at a time.  A
 // failed or short write fails this write and every later one.
-class UnitOutput final : public squeeze::ByteOutput {
+class UnitOutput final : public codecs::ByteOutput {
   public:
     explicit UnitOutput(int handle) : handle_(handle) {}
     int32_t write(const uint8_t* buffer, uint32_t count) override {
@@ -246,15 +244,15 @@ bool squeeze_one(const Options& options, const char* path) {
     return false;
 }
 
-const char* header_problem(squeeze::HeaderStatus status) {
+const char* header_problem(codecs::HeaderStatus status) {
     switch (status) {
-        case squeeze::HeaderStatus::kNotSqueezed:
+        case codecs::HeaderStatus::kNotCompressed:
             return "not a squeezed file";
-        case squeeze::HeaderStatus::kNoUsableName:
+        case codecs::HeaderStatus::kNoUsableName:
             return "holds no usable file name";
-        case squeeze::HeaderStatus::kBadTree:
+        case codecs::HeaderStatus::kBadHeader:
             return "its decode tree is damaged";
-        case squeeze::HeaderStatus::kOk:
+        case codecs::HeaderStatus::kOk:
             break;
     }
     return "";
@@ -267,15 +265,15 @@ bool unsqueeze_one(const Options& options, const char* path) {
     UnitInput input(source);
     BlockReader reader;
     reader.start(input, work.input_block);
-    squeeze::DecoderWork& decoder = work.decoder;
-    squeeze::HeaderStatus status = squeeze::read_header(reader, decoder.header, decoder.tree);
-    if (reader.failed || status != squeeze::HeaderStatus::kOk) {
+    codecs::ExpandWork& expand = work.expand;
+    codecs::HeaderStatus status = codecs::read_stream_header(expand, reader);
+    if (reader.failed || status != codecs::HeaderStatus::kOk) {
         dos::close(source);
         say("filecaddy: %s: %s\n", path, reader.failed ? "cannot be read" : header_problem(status));
         return false;
     }
     // The stored name made a plain name: no directory, drive or device.
-    output_path(options, path, decoder.header.output_name, work.target, sizeof work.target);
+    output_path(options, path, expand.header.output_name, work.target, sizeof work.target);
     int target = begin_target(options, path);
     if (target < 0) {
         dos::close(source);
@@ -284,8 +282,7 @@ bool unsqueeze_one(const Options& options, const char* path) {
     UnitOutput output(target);
     BlockWriter writer;
     writer.start(output, work.output_block);
-    squeeze::DecodeResult result =
-        squeeze::decode_data(decoder.tree, decoder.table, reader, writer);
+    codecs::ExpandResult result = codecs::expand_data(expand, reader, writer);
     bool written = !result.write_failed && writer.flush() && output.flush();
     dos::close(source);
     if (reader.failed || !written) {
@@ -295,7 +292,7 @@ bool unsqueeze_one(const Options& options, const char* path) {
         return false;
     }
     if (!finish_target(target)) return false;
-    if (result.checksum != decoder.header.checksum) {
+    if (!result.checksum_matches) {
         say("filecaddy: %s: checksum error: %s may be damaged\n", path, work.target);
         return false;
     }

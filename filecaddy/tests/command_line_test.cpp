@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "filecaddy/squeeze/codec_test_support.h"
+#include "filecaddy/testing/codec_test_support.h"
 #include "filecaddy/tests/core_support.h"
 #include "tests/support/era_fixtures.h"
 
@@ -130,10 +130,12 @@ TEST(CommandLineUnsqueeze, StoredNamesNeverLeaveTheOutputDirectory) {
         const char* output;
     };
     const Case cases[] = {
-        {"../../ESCAPE.TXT", "ESCAPE.TXT"},
-        {"/etc/PASSWD", "PASSWD"},
+        {"..\\..\\ESCAPE.TXT", "ESCAPE.TXT"},
+        {"../../ESCAPE.TXT", "_.___"},
+        {"/etc/PASSWD", "_ETC_PAS"},
         {"C:\\DOS\\..\\AUTOEXEC.BAT", "AUTOEXEC.BAT"},
         {"a b?.txt", "A_B_.TXT"},
+        {"CON.CZD", "CON_.CZD"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -147,7 +149,7 @@ TEST(CommandLineUnsqueeze, StoredNamesNeverLeaveTheOutputDirectory) {
         EXPECT_EQ(names_in(root.path()), (std::vector<std::string>{"in", "out"}));
     }
     TempDir dir;
-    write_file(dir / "DOTS.TQT", sq::testing::squeeze_bytes(plain, "../..").bytes);
+    write_file(dir / "DOTS.TQT", sq::testing::squeeze_bytes(plain, "..\\..").bytes);
     write_file(dir / "PLAIN.TXT", plain);
     RunResult result = filecaddy_with({"--unsqueeze", dir / "DOTS.TQT", dir / "PLAIN.TXT"});
     EXPECT_EQ(result.exit_code, 1);

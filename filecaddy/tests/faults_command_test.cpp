@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "filecaddy/squeeze/codec_test_support.h"
+#include "filecaddy/testing/codec_test_support.h"
 #include "filecaddy/tests/core_support.h"
 
 namespace filecaddy_test {

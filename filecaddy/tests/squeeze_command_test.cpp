@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "filecaddy/squeeze/codec_test_support.h"
+#include "filecaddy/testing/codec_test_support.h"
 #include "filecaddy/tests/core_support.h"
 #include "tests/support/era_fixtures.h"
 
@@ -144,10 +144,8 @@ TEST_F(SqueezeCommand, RefusedFilesWriteNothing) {
          "File Cannot Be Squeezed With This UTILITY. ."},
         {"L.TQT", squeezed_file(0, "L.TXT", {{1, -257}}, "\x01"), 'U',
          "File Cannot Be Squeezed With This UTILITY. ."},
-        {"P.TQT", squeezed_file(0, "PRN", {}, ""), 'U', "P.TQT Holds No Usable File Name."},
         {"D.TQT", squeezed_file(0, "C:\\..", {}, ""), 'U', "D.TQT Holds No Usable File Name."},
-        {"V.TQT", squeezed_file(0, "NUL\\CON.TXT", {}, ""), 'U',
-         "V.TQT Holds No Usable File Name."},
+        {"V.TQT", squeezed_file(0, "NUL\\", {}, ""), 'U', "V.TQT Holds No Usable File Name."},
         {"LONG.TQT", squeezed_file(0, std::string(64, 'L'), {}, ""), 'U',
          "LONG.TQT Is Not A Squeezed File."},
         {"CUT.TQT", bytes_of({0x76, 0xFF, 0, 0, 'C', 'U'}), 'U', "CUT.TQT Is Not A Squeezed File."},
@@ -297,21 +295,36 @@ TEST_F(SqueezeCommand, ACrcErrorKeepsTheOutputAndStopsTheWalk) {
 }
 
 TEST_F(SqueezeCommand, StoredNamesNeverLeaveTheOutputDirectory) {
-    const char* stored[] = {"..\\..\\ESCAPE.TXT", "../ESCAPE.TXT", "C:\\ESCAPE.TXT",
-                            "SUB\\..\\..\\ESCAPE.TXT", "\\\\HOST\\SHARE\\ESCAPE.TXT"};
-    for (const char* name : stored) {
+    struct Case {
+        const char* stored;
+        const char* output;
+    };
+    // '/' is an ordinary CP/M character; '\' and ':' separate a DOS path,
+    // whose last part names the file; a device gets '_'.
+    const Case cases[] = {
+        {"..\\..\\ESCAPE.TXT", "ESCAPE.TXT"},
+        {"../ESCAPE.TXT", "_._ES"},
+        {"C:\\ESCAPE.TXT", "ESCAPE.TXT"},
+        {"SUB\\..\\..\\ESCAPE.TXT", "ESCAPE.TXT"},
+        {"\\\\HOST\\SHARE\\ESCAPE.TXT", "ESCAPE.TXT"},
+        {"PRN", "PRN_"},
+        {"NUL\\CON.TXT", "CON_.TXT"},
+        {"SIG/M.CMD", "SIG_M.CMD"},
+    };
+    for (const Case& c : cases) {
         TempDir root;
         mkdir((root / "c").c_str(), 0755);
         mkdir((root / "b").c_str(), 0755);
         mkdir((root / "b/OUT").c_str(), 0755);
-        write_file(root / "c/EVIL.TQT", squeezed("payload", name));
+        write_file(root / "c/EVIL.TQT", squeezed("payload", c.stored));
         std::string screen =
             run("QUB:\\OUT\r", {{"DOSDRIVE_C", root / "c"}, {"DOSDRIVE_B", root / "b"}});
-        EXPECT_NE(screen.find("USQ: EVIL.TQT  ->  ESCAPE.TXT"), std::string::npos) << screen;
-        EXPECT_EQ(read_file(root / "b/OUT/ESCAPE.TXT"), "payload") << name;
-        EXPECT_EQ(names_in(root.path()), (std::vector<std::string>{"b", "c"})) << name;
-        EXPECT_EQ(names_in(root / "b"), std::vector<std::string>{"OUT"}) << name;
-        EXPECT_EQ(names_in(root / "c"), std::vector<std::string>{"EVIL.TQT"}) << name;
+        EXPECT_NE(screen.find(std::string("USQ: EVIL.TQT  ->  ") + c.output), std::string::npos)
+            << screen;
+        EXPECT_EQ(read_file(root / ("b/OUT/" + std::string(c.output))), "payload") << c.stored;
+        EXPECT_EQ(names_in(root.path()), (std::vector<std::string>{"b", "c"})) << c.stored;
+        EXPECT_EQ(names_in(root / "b"), std::vector<std::string>{"OUT"}) << c.stored;
+        EXPECT_EQ(names_in(root / "c"), std::vector<std::string>{"EVIL.TQT"}) << c.stored;
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "filecaddy/squeeze/codec_test_support.h"
+#include "filecaddy/testing/codec_test_support.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 

@@ -3,7 +3,7 @@
 // Rates are of plain bytes.
 #include <benchmark/benchmark.h>
 
-#include "filecaddy/squeeze/codec_test_support.h"
+#include "filecaddy/testing/codec_test_support.h"
 
 namespace filecaddy::squeeze {
 namespace {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "filecaddy/squeeze/codec_test_support.h"
+#include "filecaddy/testing/codec_test_support.h"
 
 namespace filecaddy::squeeze {
 namespace {

@@ -10,7 +10,7 @@
 // The first codes are filled for each file; a look is gathered the first
 // time the stream shows its bits, so that a short file does not pay for the
 // whole table.
-#include "filecaddy/squeeze/decoder.h"
+#include "filecaddy/codecs/squeeze/decoder.h"
 
 #include <algorithm>
 #include <bit>
@@ -293,24 +293,6 @@ DecodeResult decode_data(const DecodeTree& tree, LookupTable& table, BlockReader
     sum += sum_bytes(begin, output.length);
     size += output.length;
     return {false, static_cast<uint16_t>(sum), size};
-}
-
-UnsqueezeOutcome unsqueeze_stream(DecoderWork& work, ByteInput& input, ByteOutput& output,
-                                  const Buffers& buffers, bool use_reference) {
-    UnsqueezeOutcome outcome{};
-    BlockReader reader;
-    reader.start(input, buffers.input);
-    outcome.header = read_header(reader, work.header, work.tree);
-    if (outcome.header != HeaderStatus::kOk) return outcome;
-    BlockWriter writer;
-    writer.start(output, buffers.output);
-    DecodeResult result = use_reference ? reference_decode_data(work.tree, reader, writer)
-                                        : decode_data(work.tree, work.table, reader, writer);
-    outcome.write_failed = result.write_failed || !writer.flush();
-    outcome.checksum = result.checksum;
-    outcome.size = result.size;
-    outcome.checksum_matches = result.checksum == work.header.checksum;
-    return outcome;
 }
 
 }  // namespace filecaddy::squeeze

@@ -1,7 +1,6 @@
-// decoder_test.cpp -- the decoder refuses broken or hostile heads, takes only
-// a plain name from the file, and decodes the corner cases of the data the
-// same way in its fast and its reference form.
-#include "filecaddy/squeeze/decoder.h"
+// decoder_test.cpp -- the decoder refuses broken or hostile heads and decodes the corner cases of
+// the data the same way in its fast and its reference form.
+#include "filecaddy/codecs/squeeze/decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "filecaddy/squeeze/codec_test_support.h"
+#include "filecaddy/testing/codec_test_support.h"
 
 namespace filecaddy::squeeze {
 namespace {
@@ -85,8 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                    HeaderStatus::kNotSqueezed},
         HeaderCase{"NameThatIsOnlyAPath", squeezed_file(0, "..\\..\\", {}, ""),
                    HeaderStatus::kNoUsableName},
-        HeaderCase{"NameThatIsADevice", squeezed_file(0, "PRN", {}, ""),
-                   HeaderStatus::kNoUsableName},
+        HeaderCase{"NameOfDotsAlone", squeezed_file(0, "..", {}, ""), HeaderStatus::kNoUsableName},
         HeaderCase{"NoNodes", squeezed_file(0, "A.TXT", {}, ""), HeaderStatus::kOk},
         HeaderCase{"NodeCountMissing", bytes_of({0x76, 0xFF, 0, 0, 'A', 0}),
                    HeaderStatus::kBadTree},
@@ -106,51 +104,6 @@ INSTANTIATE_TEST_SUITE_P(
                    squeezed_file(0, "A.TXT", {{1, leaf(E)}, {leaf(0), leaf(E)}}, ""),
                    HeaderStatus::kOk}),
     [](const auto& info) { return std::string(info.param.label); });
-
-struct NameCase {
-    const char* stored;
-    const char* output;  // "" when nothing usable remains
-};
-
-class StoredNames : public ::testing::TestWithParam<NameCase> {};
-
-TEST_P(StoredNames, BecomeAUsableDosNameOrNone) {
-    char out[kStoredNameSize];
-    bool usable = plain_output_name(GetParam().stored, out);
-    EXPECT_EQ(std::string(out), GetParam().output);
-    EXPECT_EQ(usable, GetParam().output[0] != '\0');
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StoredNames,
-    ::testing::Values(
-        // Paths: only the last component that can name a file is kept.
-        NameCase{"REPORT.TXT", "REPORT.TXT"}, NameCase{"report.txt", "REPORT.TXT"},
-        NameCase{"B:REPORT.TXT", "REPORT.TXT"}, NameCase{"\\REPORT.TXT", "REPORT.TXT"},
-        NameCase{"..\\..\\AUTOEXEC.BAT", "AUTOEXEC.BAT"}, NameCase{"../../etc/passwd", "PASSWD"},
-        NameCase{"C:\\DOS\\COMMAND.COM", "COMMAND.COM"}, NameCase{"SUB\\..", "SUB"},
-        NameCase{"NUL\\X.TXT", "X.TXT"}, NameCase{"CONFIG.SYS", "CONFIG.SYS"},
-        NameCase{"Z-NEWS.403", "Z-NEWS.403"},
-        // Nothing that can name a file.
-        NameCase{"..", ""}, NameCase{".", ""}, NameCase{"...", ""}, NameCase{"", ""},
-        NameCase{"C:", ""}, NameCase{"A:B:", ""}, NameCase{"PRN", ""}, NameCase{"con.txt", ""},
-        NameCase{"\xCE\xD5\xCC", ""},
-        // CP/M names: bit 7 cleared, characters DOS refuses made '_'.
-        NameCase{"DPINST.M\xC1"
-                 "C",
-                 "DPINST.MAC"},
-        NameCase{"B3CM+1.INS", "B3CM_1.INS"},
-        NameCase{"\xC2\xB3"
-                 "CM+1.IN\xD3",
-                 "B3CM_1.INS"},
-        NameCase{"A*B.TXT", "A_B.TXT"}, NameCase{"DIR\\A?B", "A_B"}, NameCase{"A B", "A_B"},
-        NameCase{"A|B", "A_B"}, NameCase{"\x01X.TXT", "_X.TXT"}, NameCase{"A\xFF.TXT", "A_.TXT"},
-        NameCase{"[A];=,\"<>", "_A______"}, NameCase{"\x82T\x82.TXT", "_T_.TXT"},
-        // Dots: the first after something else begins the extension.
-        NameCase{"A.TXT.", "A.TXT"}, NameCase{"A..TXT", "A._TX"}, NameCase{".PROFILE", "_PROFILE"},
-        NameCase{"A.", "A"}, NameCase{"A.B.C", "A.B_C"},
-        // Cut to 8.3, as DOS makes every name.
-        NameCase{"LONGFILENAME.TEXT", "LONGFILE.TEX"}));
 
 struct DataCase {
     const char* label;
@@ -277,7 +230,7 @@ TEST(FastDecoder, AgreesWithTheReferenceOnArbitraryTrees) {
 // (kept by scripts/fuzz-unsqueeze) decode without fault, alike in both
 // decoders.
 TEST(FuzzFiles, DecodeAlike) {
-    std::filesystem::path squeeze = std::filesystem::path(SOURCE_DIR) / "filecaddy/squeeze";
+    std::filesystem::path squeeze = std::filesystem::path(SOURCE_DIR) / "filecaddy/codecs/squeeze";
     int files = 0;
     for (const char* dir : {"fuzz_corpus", "fuzz_regressions"}) {
         if (!std::filesystem::exists(squeeze / dir)) continue;

@@ -1,32 +1,16 @@
-// format.h -- the squeezed file format: its constants, and the byte streams and
-// block buffers through which the encoder and the decoder see their files.
-//
-// A squeezed file is, every word low byte first: the signature 0xFF76, the
-// 16-bit sum of the plain bytes, the plain file's name and a NUL, a node count
-// N (0 to 256), N decode-tree nodes of two signed children (a negative child
-// c is the leaf of symbol -(c + 1)), then the prefix codes of the repeat-coded
-// plain bytes packed from the least significant bit of each byte, ended by the
-// code of symbol 256.  In the repeat coding 0x90 0 is a literal 0x90 and
-// 0x90 n (n >= 1) repeats the byte before it until it occurs n times in all.
+// block_io.h -- the byte streams and block buffers through which every codec
+// sees its files: a DOS file in the program, a host file in the command-line
+// front, memory in the tests, the fuzz targets and the benchmarks.
 #pragma once
 
 #include <cstdint>
 
-namespace filecaddy::squeeze {
+namespace filecaddy::codecs {
 
-inline constexpr uint16_t kSignature = 0xFF76;
-inline constexpr uint8_t kRepeatMarker = 0x90;
-inline constexpr int kEndSymbol = 256;
-inline constexpr int kSymbolCount = 257;
-inline constexpr int kMaxNodes = 256;
-inline constexpr int kMaxCodeBits = 16;
-// The stored name with its NUL must fit in this many bytes.
-inline constexpr int kStoredNameSize = 64;
-// Both directions read and write their files in blocks of this size.
+// The codecs read and write their files in blocks of this size: the two
+// halves of the program's work area.
 inline constexpr uint32_t kBlockSize = 10000;
 
-// Where the codec reads a file from: a DOS file in the program, a memory
-// buffer in the tests and the fuzz target.
 class ByteInput {
   public:
     // Up to `count` bytes into `buffer`: the number read, 0 at the end,
@@ -129,4 +113,4 @@ struct BlockWriter {
     }
 };
 
-}  // namespace filecaddy::squeeze
+}  // namespace filecaddy::codecs

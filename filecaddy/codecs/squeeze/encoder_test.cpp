@@ -1,7 +1,7 @@
 // encoder_test.cpp -- the squeeze encoder writes the exact bytes the format's
 // worked examples give, codes runs and 0x90 as the repeat coding says, and
 // keeps every code within 16 bits.
-#include "filecaddy/squeeze/encoder.h"
+#include "filecaddy/codecs/squeeze/encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "filecaddy/squeeze/codec_test_support.h"
+#include "filecaddy/testing/codec_test_support.h"
 
 namespace filecaddy::squeeze {
 namespace {

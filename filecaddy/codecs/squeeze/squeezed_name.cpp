@@ -1,5 +1,5 @@
 // squeezed_name.cpp -- forming squeezed names.
-#include "filecaddy/squeeze/squeezed_name.h"
+#include "filecaddy/codecs/squeeze/squeezed_name.h"
 
 #include <cstring>
 

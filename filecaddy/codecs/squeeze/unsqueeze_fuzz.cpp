@@ -13,9 +13,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "filecaddy/squeeze/decoder.h"
-#include "filecaddy/squeeze/encoder.h"
-#include "filecaddy/squeeze/memory_stream.h"
+#include "filecaddy/codecs/squeeze/decoder.h"
+#include "filecaddy/codecs/squeeze/encoder.h"
+#include "filecaddy/testing/memory_stream.h"
+#include "filecaddy/testing/squeeze_testing.h"
 
 namespace {
 

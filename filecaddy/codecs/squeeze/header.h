@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "filecaddy/squeeze/format.h"
+#include "filecaddy/codecs/squeeze/format.h"
+#include "filecaddy/codecs/stored_name.h"
 
 namespace filecaddy::squeeze {
 
@@ -22,17 +23,17 @@ struct SqueezedHeader {
     uint16_t checksum;
     // The name as the file holds it.
     char stored_name[kStoredNameSize];
-    // The name the output file gets: the last usable component of the
-    // stored name, made a DOS name (see plain_output_name).
-    char output_name[kStoredNameSize];
+    // The name the output file gets: the stored name made a DOS name by the
+    // rule of every stored name (codecs/stored_name.h).
+    char output_name[codecs::kUsableNameBytes];
 };
 
 enum class HeaderStatus {
     kOk,
     // Wrong signature, or a stored name that is too long or lacks its NUL.
     kNotSqueezed,
-    // A stored name in which nothing is left to name a file: only drives,
-    // separators, dots or devices.
+    // A stored name in which nothing is left to name a file: a path that
+    // ends in a separator, dots alone, an empty name.
     kNoUsableName,
     // Node count outside 0 to 256, a child outside the stored tree or above
     // the end symbol, or a file that ends inside its tree.
@@ -43,15 +44,7 @@ enum class HeaderStatus {
 // stands at the first byte of the coded data.
 HeaderStatus read_header(BlockReader& input, SqueezedHeader& header, DecodeTree& tree);
 
-// Makes the name an output file may be given from a stored name.  Bit 7 of
-// every character is cleared (CP/M keeps file attributes there); the name is
-// split at drive colons and at both slashes, which keep their meaning, and
-// the last component that can name a file is kept (not a drive, not empty,
-// not made of dots only, not a device), made a DOS name: upper case, each
-// character DOS refuses in names turned into '_' (a dot beyond the one
-// before the extension too), cut to 8.3.  `out` has room for
-// kStoredNameSize bytes.  False, with `out` empty, when no component can
-// name a file.
-bool plain_output_name(const char* stored, char* out);
+// What follows the signature: the checksum, the stored name and the tree.
+HeaderStatus read_header_body(BlockReader& input, SqueezedHeader& header, DecodeTree& tree);
 
 }  // namespace filecaddy::squeeze

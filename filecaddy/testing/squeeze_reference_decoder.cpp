@@ -1,7 +1,7 @@
-// reference_decoder.cpp -- the decoder written to be easy to check against
+// squeeze_reference_decoder.cpp -- the decoder written to be easy to check against
 // the format: one bit, one tree step and one output byte at a time.  The
 // tests compare the fast decoder with it.
-#include "filecaddy/squeeze/decoder.h"
+#include "filecaddy/testing/squeeze_testing.h"
 
 namespace filecaddy::squeeze {
 namespace {

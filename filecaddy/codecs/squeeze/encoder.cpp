@@ -1,7 +1,7 @@
 // encoder.cpp -- the squeeze encoder: repeat coding, counting, a prefix-code
 // tree whose tie-breaks and rescaling fix every byte of the output, the
 // header, and the packing of the codes.
-#include "filecaddy/squeeze/encoder.h"
+#include "filecaddy/codecs/squeeze/encoder.h"
 
 #include <zlib.h>
 

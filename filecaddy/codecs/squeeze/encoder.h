@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "filecaddy/squeeze/format.h"
+#include "filecaddy/codecs/squeeze/format.h"
 
 namespace filecaddy::squeeze {
 

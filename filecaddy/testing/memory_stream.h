@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "filecaddy/squeeze/format.h"
+#include "filecaddy/codecs/squeeze/format.h"
 
 namespace filecaddy::squeeze {
 

@@ -1,6 +1,6 @@
 // squeezed_name_test.cpp -- the squeezed name of a file and what each of S, U
 // and R does with it.
-#include "filecaddy/squeeze/squeezed_name.h"
+#include "filecaddy/codecs/squeeze/squeezed_name.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "filecaddy/squeeze/codec_test_support.h"
+#include "filecaddy/testing/codec_test_support.h"
 
 namespace filecaddy::squeeze {
 namespace {

@@ -1,12 +1,12 @@
 // decoder.h -- unsqueezing: the coded data of a squeezed file back to the
-// plain bytes, by a fast table-driven decoder and by a plain bit-at-a-time
-// reference decoder that gives the same bytes.
+// plain bytes by a table-driven decoder (the tests hold a plain bit-at-a-time
+// reference decoder that gives the same bytes).
 #pragma once
 
 #include <cstdint>
 
-#include "filecaddy/squeeze/format.h"
-#include "filecaddy/squeeze/header.h"
+#include "filecaddy/codecs/squeeze/format.h"
+#include "filecaddy/codecs/squeeze/header.h"
 
 namespace filecaddy::squeeze {
 
@@ -45,26 +45,11 @@ struct DecodeResult {
 DecodeResult decode_data(const DecodeTree& tree, LookupTable& table, BlockReader& input,
                          BlockWriter& output);
 
-// The same, one bit and one byte at a time, exactly as the format reads.
-DecodeResult reference_decode_data(const DecodeTree& tree, BlockReader& input, BlockWriter& output);
-
-// A whole squeezed stream decoded into `output`, for the tests, the fuzz
-// target and the benchmarks.
-struct UnsqueezeOutcome {
-    HeaderStatus header;
-    bool write_failed;
-    bool checksum_matches;
-    uint16_t checksum;
-    uint32_t size;
-};
-
+// What the decoder works in for one file.
 struct DecoderWork {
     SqueezedHeader header;
     DecodeTree tree;
     LookupTable table;
 };
-
-UnsqueezeOutcome unsqueeze_stream(DecoderWork& work, ByteInput& input, ByteOutput& output,
-                                  const Buffers& buffers, bool use_reference = false);
 
 }  // namespace filecaddy::squeeze

@@ -1,0 +1,79 @@
+// expand.cpp -- the signature picks the format; each format reads the rest of
+// its header and decodes its data.
+#include "filecaddy/codecs/expand.h"
+
+#include <cstring>
+
+#include "filecaddy/codecs/squeeze/header.h"
+
+namespace filecaddy::codecs {
+namespace {
+
+// ---- squeezed
+
+HeaderStatus read_squeezed_header(ExpandWork& work, BlockReader& input) {
+    squeeze::DecoderWork& squeezed = work.squeeze;
+    switch (squeeze::read_header_body(input, squeezed.header, squeezed.tree)) {
+        case squeeze::HeaderStatus::kOk:
+            break;
+        case squeeze::HeaderStatus::kNotSqueezed:
+            return HeaderStatus::kNotCompressed;
+        case squeeze::HeaderStatus::kNoUsableName:
+            return HeaderStatus::kNoUsableName;
+        case squeeze::HeaderStatus::kBadTree:
+            return HeaderStatus::kBadHeader;
+    }
+    static_assert(sizeof squeezed.header.stored_name == kStoredNameBytes);
+    std::memcpy(work.header.stored_name, squeezed.header.stored_name, kStoredNameBytes);
+    std::memcpy(work.header.output_name, squeezed.header.output_name, kUsableNameBytes);
+    return HeaderStatus::kOk;
+}
+
+ExpandResult expand_squeezed(ExpandWork& work, BlockReader& input, BlockWriter& output) {
+    squeeze::DecoderWork& squeezed = work.squeeze;
+    squeeze::DecodeResult result =
+        squeeze::decode_data(squeezed.tree, squeezed.table, input, output);
+    return {result.write_failed, result.checksum, result.size,
+            result.checksum == squeezed.header.checksum};
+}
+
+// ---- the formats by their second byte
+
+struct FormatEntry {
+    uint8_t second_byte;
+    Format format;
+    HeaderStatus (*read_header)(ExpandWork&, BlockReader&);
+    ExpandResult (*expand)(ExpandWork&, BlockReader&, BlockWriter&);
+};
+
+constexpr FormatEntry kFormats[] = {
+    {0xFF, Format::kSqueezed, read_squeezed_header, expand_squeezed},
+};
+
+const FormatEntry& entry_of(Format format) {
+    for (const FormatEntry& entry : kFormats) {
+        if (entry.format == format) return entry;
+    }
+    return kFormats[0];
+}
+
+}  // namespace
+
+HeaderStatus read_stream_header(ExpandWork& work, BlockReader& input) {
+    work.header.stored_name[0] = '\0';
+    work.header.output_name[0] = '\0';
+    if (input.next() != kSignatureByte) return HeaderStatus::kNotCompressed;
+    int second = input.next();
+    for (const FormatEntry& entry : kFormats) {
+        if (entry.second_byte != second) continue;
+        work.header.format = entry.format;
+        return entry.read_header(work, input);
+    }
+    return HeaderStatus::kNotCompressed;
+}
+
+ExpandResult expand_data(ExpandWork& work, BlockReader& input, BlockWriter& output) {
+    return entry_of(work.header.format).expand(work, input, output);
+}
+
+}  // namespace filecaddy::codecs
