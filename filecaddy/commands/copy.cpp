@@ -3,16 +3,20 @@
 //
 // A copy is a plain byte copy through the 20000-byte work area, one read and
 // one write per block, into a new file (current date and time, normal
-// attributes).  A destination that is the source itself is refused, whether
-// it names it by the same text or reaches it another way (another spelling,
-// an alias, a link, a second drive mapped onto the same directory): creating
-// it would truncate the source before a byte of it is read.
+// attributes).  A copy over an existing file is written beside it and takes
+// its place only when whole, so that a copy cut short (a full disk, a disk
+// error) leaves the old file as it was.  A destination that is the source
+// itself is refused, whether it names it by the same text or reaches it
+// another way (another spelling, an alias, a link, a second drive mapped onto
+// the same directory): creating it would truncate the source before a byte of
+// it is read.
 #include <cstring>
 
 #include "filecaddy/commands/commands.h"
 #include "filecaddy/commands/copy_paths.h"
 #include "filecaddy/core/console.h"
 #include "filecaddy/core/file_table.h"
+#include "filecaddy/core/output_file.h"
 #include "filecaddy/core/program.h"
 #include "filecaddy/core/tagging.h"
 #include "platform/dos.h"
@@ -30,6 +34,7 @@ struct CopyState {
     char destination[kFullPathBytes];
     size_t directory_length;  // MULTI-FILE: the length of the directory part
     bool error;               // the walk over the files stops when set
+    OutputFile destination_file;
     dos::SearchRecord search_record;
 };
 CopyState copy_state;
@@ -63,23 +68,26 @@ void close_slot(int& slot) {
 // unfinished until it is whole, so that however the copy is cut short (a
 // failed read or write here, a critical error that abandons the command, a
 // signal that ends the program) no partial destination is left looking
-// whole.
+// whole, and a file it was to replace keeps its old text.
 void copy_contents() {
     uint8_t* buffer = work_area->copy_buffer;
-    dos::mark_unfinished(file_slots.copy_destination);
+    OutputFile& output = copy_state.destination_file;
     for (;;) {
         const int32_t got = dos::read(file_slots.copy_source, buffer, kWorkAreaBytes);
         if (got == 0) break;
         if (got < 0 || dos::write(file_slots.copy_destination, buffer, got) != got) {
             copy_state.error = true;
-            const int destination = file_slots.copy_destination;
             file_slots.copy_destination = 0;
-            dos::abandon(destination);
+            drop_output(output);
             show_alert(got < 0 ? "Cannot Read Source File." : "Disk Is Full...");
             return;
         }
     }
-    close_slot(file_slots.copy_destination);
+    file_slots.copy_destination = 0;
+    if (finish_output(output) < 0) {
+        copy_state.error = true;
+        show_alert("Cannot Create Destination File.");
+    }
 }
 
 // Copies entry `index` to copy_state.destination.
@@ -114,7 +122,7 @@ CopyResult copy_one(int index, bool verify) {
         }
     }
 
-    const int target = dos::create(destination, 0);
+    const int target = open_output(destination, copy_state.destination_file);
     if (target < 0) {
         copy_state.error = true;
         show_alert("Cannot Create Destination File.");

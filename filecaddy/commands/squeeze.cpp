@@ -4,7 +4,9 @@
 //
 // The codec works on the two halves of the work area; the files it reads and
 // writes are held in the squeeze slots of the shared file slots while they
-// are open, so that a critical error can close them.
+// are open, so that a critical error can close them.  An output over an
+// existing file is written beside it and takes its place only when whole: a
+// failure part-way leaves the old file as it was.
 #include <cstring>
 
 #include "filecaddy/codecs/expand.h"
@@ -13,6 +15,7 @@
 #include "filecaddy/commands/commands.h"
 #include "filecaddy/core/console.h"
 #include "filecaddy/core/file_table.h"
+#include "filecaddy/core/output_file.h"
 #include "filecaddy/core/program.h"
 #include "filecaddy/core/tagging.h"
 #include "platform/dos.h"
@@ -36,6 +39,7 @@ struct SqueezeCommandState {
     // The logged directory and the file's name.
     char input_path[kCurrentDirBytes + 1 + kFileSpecBytes];
     char squeezed_name[squeeze::kSqueezedNameBytes];
+    OutputFile output_file;  // the file in the output slot
     squeeze::EncoderState encoder;
     codecs::ExpandWork expand;
 };
@@ -75,9 +79,15 @@ void close_slot(int& slot) {
     slot = 0;
 }
 
-void close_both() {
-    close_slot(file_slots.squeeze_output);
+// Closes the input file.
+void close_input() {
     close_slot(file_slots.squeeze_input);
+}
+
+// The whole output takes its name: false when it cannot.
+bool finish_squeeze_output() {
+    file_slots.squeeze_output = 0;
+    return finish_output(squeeze_state.output_file) == 0;
 }
 
 // Opens `name` (a name of the list, at most 12 characters) of the logged
@@ -126,12 +136,14 @@ void show_progress(const char* text) {
     put_text(text);
 }
 
-// The output slot's file, cut short, goes; the input is closed.
+// The output slot's file, cut short, goes (a file it was to replace stays
+// as it was); the input is closed.
 void abandon_both() {
-    int output = file_slots.squeeze_output;
-    file_slots.squeeze_output = 0;
-    if (output != 0) dos::abandon(output);
-    close_slot(file_slots.squeeze_input);
+    if (file_slots.squeeze_output != 0) {
+        file_slots.squeeze_output = 0;
+        drop_output(squeeze_state.output_file);
+    }
+    close_input();
 }
 
 // The encoder's failure: the output goes (when it was made), the whole
@@ -142,14 +154,12 @@ int squeeze_abort(const char* message) {
     return kFailed;
 }
 
-// Creates the output file into the output slot, marked unfinished until it
-// is whole; false when it cannot be created.
-bool create_output() {
-    int handle = dos::create(squeeze_state.output_path, 0);
-    if (handle < 0) return false;
-    file_slots.squeeze_output = handle;
-    dos::mark_unfinished(handle);
-    return true;
+// Opens the output file into the output slot, marked unfinished until it is
+// whole: the handle, or the negative DOS error when it cannot be made.
+int create_output() {
+    const int handle = open_output(squeeze_state.output_path, squeeze_state.output_file);
+    if (handle >= 0) file_slots.squeeze_output = handle;
+    return handle;
 }
 
 constexpr const char* kCannotRead = "Cannot Read Source File.";
@@ -159,11 +169,11 @@ constexpr const char* kCannotRead = "Cannot Read Source File.";
 int squeeze_file(const char* name) {
     if (!open_input(name)) return kFailed;
     if (output_is_input()) {
-        close_both();
+        close_input();
         show_alert("Cannot Squeeze File Over Itself.");
         return 0;
     }
-    if (!create_output()) return squeeze_abort("Create Or Write Error. Cannot Squeeze File.");
+    if (create_output() < 0) return squeeze_abort("Create Or Write Error. Cannot Squeeze File.");
 
     const char* slash = std::strrchr(squeeze_state.output_path, '\\');
     put_format("\nSQ: %s  -->  %s, ", name,
@@ -173,7 +183,11 @@ int squeeze_file(const char* name) {
     switch (squeeze::squeeze_stream(squeeze_state.encoder, input, output, name, work_buffers(),
                                     show_progress)) {
         case squeeze::SqueezeResult::kDone:
-            close_both();
+            close_input();
+            if (!finish_squeeze_output()) {
+                show_alert("Create Or Write Error. Cannot Squeeze File.");
+                return kFailed;
+            }
             return 0;
         case squeeze::SqueezeResult::kRewindFailed:
             // Nothing but an empty file was made: it goes, and the command
@@ -200,22 +214,22 @@ int unsqueeze_file(const char* name) {
     reader.start(input, work_area->squeeze.input);
     codecs::HeaderStatus status = codecs::read_stream_header(work, reader);
     if (reader.failed) {
-        close_both();
+        close_input();
         show_alert(kCannotRead);
         return kFailed;
     }
     switch (status) {
         case codecs::HeaderStatus::kNotCompressed:
             show_alert_format("%s Is Not A Squeezed File.", name);
-            close_both();
+            close_input();
             return 0;
         case codecs::HeaderStatus::kNoUsableName:
             show_alert_format("%s Holds No Usable File Name.", name);
-            close_both();
+            close_input();
             return 0;
         case codecs::HeaderStatus::kBadHeader:
             show_alert("File Cannot Be Squeezed With This UTILITY. .");
-            close_both();
+            close_input();
             return 0;
         case codecs::HeaderStatus::kOk:
             break;
@@ -224,16 +238,16 @@ int unsqueeze_file(const char* name) {
     put_format("USQ: %s  ->  %s", name, work.header.output_name);
     set_output_path(work.header.output_name);
     if (output_is_input()) {
-        close_both();
+        close_input();
         show_alert("Cannot Unsqueeze File Over Itself.");
         return 0;
     }
-    if (!create_output()) {
+    if (const int made = create_output(); made < 0) {
         // A file of that name that may not be replaced (read-only, or a link
         // that leads out of the drive) is named as such.
-        const bool refused = dos::last_error() == dos::kAccessDenied &&
-                             dos::get_attributes(squeeze_state.output_path) >= 0;
-        close_both();
+        const bool refused =
+            made == -dos::kAccessDenied && dos::get_attributes(squeeze_state.output_path) >= 0;
+        close_input();
         if (refused) {
             show_alert_format("%s Cannot Be Replaced. Cannot Unsqueeze File.",
                               squeeze_state.output_path);
@@ -252,15 +266,26 @@ int unsqueeze_file(const char* name) {
         abandon_both();
         return kFailed;
     }
-    close_slot(file_slots.squeeze_input);
+    close_input();
     if (result.write_failed || !writer.flush()) {
-        // What was written stays, said to be only a part of the file.
         show_alert("Disk is Full.");
-        put_format("%s Holds Only The Part Of The File That Fitted.\n", squeeze_state.output_path);
-        close_both();
+        if (squeeze_state.output_file.replacing) {
+            // The file it was to replace is kept whole instead.
+            abandon_both();
+            put_format("%s Is Left As It Was.\n", squeeze_state.output_path);
+        } else {
+            // What was written stays, said to be only a part of the file.
+            put_format("%s Holds Only The Part Of The File That Fitted.\n",
+                       squeeze_state.output_path);
+            finish_squeeze_output();
+        }
         return kFailed;
     }
-    close_slot(file_slots.squeeze_output);
+    if (!finish_squeeze_output()) {
+        show_alert_format("%s Cannot Be Replaced. Cannot Unsqueeze File.",
+                          squeeze_state.output_path);
+        return kFailed;
+    }
     if (!result.checksum_matches) {
         show_alert("There Was A CRC Error. The Unsqueezed File May Be Damaged.");
         return kFailed;

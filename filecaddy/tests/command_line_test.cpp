@@ -213,6 +213,28 @@ TEST(CommandLineFaults, AFailedReadOrWriteLeavesNoOutput) {
     }
 }
 
+// --force replaces an existing output only once the new one is whole: a
+// write that fails leaves the old file as it was.
+TEST(CommandLineFaults, AFailedForcedOutputLeavesTheOldFile) {
+    const std::string plain = sq::testing::text_like(1 << 20, 12);
+    TempDir dir, out;
+    write_file(dir / "BIG.TXT", plain);
+    write_file(dir / "BIG.TQT", sq::testing::squeeze_bytes(plain, "BIG.TXT").bytes);
+    for (const char* work : {"--squeeze", "--unsqueeze"}) {
+        SCOPED_TRACE(work);
+        const std::string output = work[2] == 's' ? "BIG.TQT" : "BIG.TXT";
+        write_file(out / output, "old bytes");
+        RunResult result = filecaddy_with(
+            {work, dir / (work[2] == 's' ? "BIG.TXT" : "BIG.TQT"), "-o", out.path(), "--force"},
+            {{"DOSFAULT", "write:1:enospc"}});
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_THAT(result.errors, HasSubstr("nothing written"));
+        EXPECT_EQ(read_file(out / output), "old bytes");
+        EXPECT_EQ(names_in(out.path()), std::vector<std::string>{output});
+        unlink((out / output).c_str());
+    }
+}
+
 // In a terminal: the progress shows on standard error once the work has
 // taken a second (the fast clock moves a second at each reading), and
 // SIGTERM in the middle of the work leaves no output, whole-looking or not.

@@ -191,6 +191,81 @@ TEST_F(CommandFaults, UnsqueezeOntoAFullDiskSaysItKeptOnlyPartOfTheFile) {
     EXPECT_EQ(partial, text_.substr(0, partial.size()));
 }
 
+// An output over an existing file that fails part-way costs nothing: the
+// old file keeps its bytes and nothing else is left on the drive.  A 64K
+// drive with a 40000-byte file on it has room for another such file, but
+// not for both: the old one is kept and the full disk reported, as for a new
+// file.  A new output onto such a drive still keeps the part that fitted (U)
+// or goes (C, S).
+TEST_F(CommandFaults, AFailedOutputOverAFileLeavesTheOldFile) {
+    const std::string noise = sq::testing::random_bytes(40000);
+    const std::string old_text = sq::testing::text_like(40000, 9);
+    const std::string sixty_four_k = b_.path() + ",size=64K";
+    struct Case {
+        const char* keys;
+        const char* source;
+        std::string bytes;
+        const char* output;
+        const char* faults;
+        std::string drive;
+        std::string shown;
+    } cases[] = {
+        {"CB:\rY", "A.TXT", noise, "A.TXT", "", sixty_four_k, alert("Disk Is Full...")},
+        {"MT*.*\rCB:\rTN", "A.TXT", noise, "A.TXT", "", sixty_four_k, alert("Disk Is Full...")},
+        {"QSB:\r", "A.TXT", noise, "A.TQT", "", sixty_four_k,
+         alert("Create Or Write Error. Cannot Squeeze File.")},
+        {"QUB:\r", "A.TQT", squeezed(noise, "A.TXT"), "A.TXT", "", sixty_four_k,
+         alert("Disk is Full.") + "B:\\A.TXT Is Left As It Was.\n"},
+        {"CB:\rY", "A.TXT", noise, "A.TXT", "write:2:eio", b_.path(), alert(kReadFault)},
+        {"QSB:\r", "A.TXT", noise, "A.TQT", "write:2:eio", b_.path(), alert(kReadFault)},
+        {"QUB:\r", "A.TQT", squeezed(noise, "A.TXT"), "A.TXT", "write:2:eio", b_.path(),
+         alert(kReadFault)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " " + c.faults);
+        write_file(c_ / c.source, c.bytes);
+        write_file(b_ / c.output, old_text);
+        const std::string screen = run(c.keys, c.faults, {{"DOSDRIVE_B", c.drive}});
+        EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
+        EXPECT_TRUE(read_file(b_ / c.output) == old_text);
+        EXPECT_EQ(names_on_b(), std::vector<std::string>{c.output});
+        unlink((b_ / c.output).c_str());
+        unlink((c_ / c.source).c_str());
+    }
+}
+
+// What replaces a file takes its place whole: the host name, a link to it
+// (which stays a link), its mode and its DOS attributes stay the file's.
+TEST_F(CommandFaults, AnOutputOverAFileKeepsItsNameLinkAndMode) {
+    const std::string text = sq::testing::text_like(30000, 4);
+    struct Case {
+        const char* keys;
+        const char* source;
+        std::string bytes;
+    } cases[] = {
+        {"CB:\\LINK.TXT\rY", "A.TXT", text},
+        {"QUB:\r", "A.TQT", squeezed(text, "LINK.TXT")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        write_file(c_ / c.source, c.bytes);
+        write_file(b_ / "real file.txt", "old");
+        ASSERT_EQ(chmod((b_ / "real file.txt").c_str(), 0640), 0);
+        ASSERT_EQ(symlink("real file.txt", (b_ / "LINK.TXT").c_str()), 0);
+        run(c.keys, "");
+        EXPECT_TRUE(read_file(b_ / "real file.txt") == text);
+        struct stat st;
+        ASSERT_EQ(lstat((b_ / "LINK.TXT").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        ASSERT_EQ(stat((b_ / "real file.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(names_on_b().size(), 2u);
+        unlink((b_ / "LINK.TXT").c_str());
+        unlink((b_ / "real file.txt").c_str());
+        unlink((c_ / c.source).c_str());
+    }
+}
+
 // Names planted in the output directory as links to a file elsewhere are
 // never written through; links that stay inside the drive are.
 TEST_F(CommandFaults, OutputsNeverGoThroughALinkOutOfTheDrive) {
