@@ -129,6 +129,11 @@ struct Listing {
     }
 };
 
+// Whether a directory entry is listed, and as what: a file or directory, a
+// link to one (shown as what it points to).  Sockets, FIFOs, device nodes and
+// dangling links are not.  `d_type` is the type the host's directory read
+// gave (DT_UNKNOWN when it gave none); `dir_fd` the directory.
+bool listed_kind(int dir_fd, const char* name, unsigned char d_type, EntryKind& kind, bool& link);
 // The listing of a host directory.  Names once given stay with their host
 // names for the whole run; a listing is read again when the directory has
 // changed behind the layer's back.  nullptr with `error_number` set when
@@ -177,6 +182,9 @@ int resolve(const char* path, Want want, bool writing, Resolved& out);
 // directory (a link planted to a file elsewhere), or cannot be told; such a
 // write is refused.
 bool write_target(const Resolved& resolved, std::string& real);
+// Whether a resolved directory itself, every link followed, is the drive's
+// root or lies in it: only there are its entries removed.
+bool directory_in_drive(const Resolved& resolved);
 // Whether the directory that holds a resolved entry, every link followed,
 // lies in the drive's host directory: only there is an entry made, removed
 // or renamed (the entry itself may be a link; it is never followed).

@@ -144,6 +144,38 @@ int64_t now_ns() {
     return nanoseconds(now);
 }
 
+}  // namespace
+
+bool listed_kind(int dir_fd, const char* name, unsigned char d_type, EntryKind& kind, bool& link) {
+    link = d_type == DT_LNK;
+    if (d_type == DT_REG) {
+        kind = EntryKind::kFile;
+        return true;
+    }
+    if (d_type == DT_DIR) {
+        kind = EntryKind::kDirectory;
+        return true;
+    }
+    if (d_type != DT_LNK && d_type != DT_UNKNOWN) return false;
+    struct stat st;
+    if (d_type == DT_UNKNOWN) {
+        if (fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        link = S_ISLNK(st.st_mode);
+    }
+    // A link shows as what it points to; a dangling one not at all.
+    if (fstatat(dir_fd, name, &st, 0) != 0) return false;
+    if (S_ISREG(st.st_mode)) {
+        kind = EntryKind::kFile;
+    } else if (S_ISDIR(st.st_mode)) {
+        kind = EntryKind::kDirectory;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
 // The host names of a directory, unnamed, into `listing` with the length of
 // each.  0 or an errno.
 int read_names(const char* path, Listing& listing, std::vector<uint8_t>& lengths) {
@@ -157,29 +189,9 @@ int read_names(const char* path, Listing& listing, std::vector<uint8_t>& lengths
         const char* name = d->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
         EntryKind kind;
-        bool link = d->d_type == DT_LNK;
-        if (d->d_type == DT_REG) {
-            kind = EntryKind::kFile;
-        } else if (d->d_type == DT_DIR) {
-            kind = EntryKind::kDirectory;
-        } else if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
-            struct stat st;
-            if (d->d_type == DT_UNKNOWN) {
-                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-                link = S_ISLNK(st.st_mode);
-            }
-            // A link shows as what it points to; a dangling one not at all.
-            if (fstatat(fd, name, &st, 0) != 0) continue;
-            if (S_ISREG(st.st_mode)) {
-                kind = EntryKind::kFile;
-            } else if (S_ISDIR(st.st_mode)) {
-                kind = EntryKind::kDirectory;
-            } else {
-                continue;
-            }
-        } else {
-            continue;  // sockets, FIFOs and devices are not listed
-        }
+        bool link;
+        // Sockets, FIFOs, devices and dangling links are not listed.
+        if (!listed_kind(fd, name, d->d_type, kind, link)) continue;
         size_t length = std::strlen(name);
         NameEntry& entry = listing.entries.emplace_back();
         entry.host_offset = static_cast<uint32_t>(listing.host_bytes.size());

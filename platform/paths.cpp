@@ -153,6 +153,11 @@ bool write_target(const Resolved& resolved, std::string& real) {
     return inside_drive(*drive, real, false);
 }
 
+bool directory_in_drive(const Resolved& resolved) {
+    Drive* drive = mapped_drive(resolved.drive);
+    return drive != nullptr && inside_drive(*drive, real_path(resolved.host), true);
+}
+
 bool entry_place_in_drive(const Resolved& resolved) {
     Drive* drive = mapped_drive(resolved.drive);
     return drive != nullptr && !resolved.parts.empty() &&

@@ -2,9 +2,12 @@
 // for removing a directory) and the removal of a directory with its contents.
 //
 // Linux trees hold what DOS trees never did: links, the kernel's own file
-// systems, bind mounts that show a directory again below itself, and paths
-// longer than DOS can name.  The walk goes into none of the first three and
-// never cuts a long path into another directory's name.
+// systems, bind mounts that show a directory again below itself, paths
+// longer than DOS can name, entries no search shows (FIFOs, sockets,
+// dangling links) and entries the host will not let go (an immutable file,
+// a mount point).  The walk goes into none of the first three and never
+// cuts a long path into another directory's name; a removal takes the
+// unlisted entries too, and names on the screen whatever stays.
 #include "filecaddy/commands/tree_walk.h"
 
 #include <cstring>
@@ -34,6 +37,28 @@ struct ProgramSearchRecord {
 
 void say_passed_over(const char* path) {
     put_format("\nPath Too Long For DOS, Passed Over --> %s", path);
+    ++walk_state.named;
+}
+
+void say_cannot_remove(const char* path) {
+    put_format("\nCannot Remove --> %s", path);
+    ++walk_state.named;
+}
+
+// An entry no search shows that stays in the directory at walk_state.path.
+void say_unlisted_stays(const char* name) {
+    put_format("\nCannot Remove --> %s\\", walk_state.path);
+    put_text(name);
+    ++walk_state.named;
+}
+
+// Removes the directory at `path` after its walk; names it when it stays
+// though nothing in it was named (a mount point, a directory the host
+// keeps).  `named_before`: walk_state.named before its walk.
+void remove_walked_directory(const char* path, int named_before) {
+    if (dos::remove_directory(path) != 0 && walk_state.named == named_before) {
+        say_cannot_remove(path);
+    }
 }
 
 // Whether the directory at walk_state.path is one of those the walk is
@@ -63,9 +88,10 @@ bool may_enter(int level) {
 void remove_file(const char* path) {
     if (dos::delete_file(path) == 0) return;
     // Setting attributes on a link would change the file it points to.
-    if (dos::is_link(path)) return;
-    dos::set_attributes(path, dos::kArchive);
-    dos::delete_file(path);
+    if (dos::is_link(path) ||
+        (dos::set_attributes(path, dos::kArchive), dos::delete_file(path) != 0)) {
+        say_cannot_remove(path);
+    }
 }
 
 // Asks about a file the hunt found; false when the walk is to end.
@@ -115,21 +141,21 @@ bool visit(int level, const dos::SearchRecord& found, bool delete_entries, bool 
         }
         return true;
     }
+    const int named_before = walk_state.named;
     dos::DirectoryIdentity identity{};
     const dos::WalkTarget target = dos::walk_target(path, &identity);
-    if (target == dos::WalkTarget::kLink) {
-        // The link goes; what it points to stays, and a hunt does not follow it.
-        if (delete_entries) dos::remove_directory(path);
-        return true;
-    }
     if (target != dos::WalkTarget::kEnter || inside_already(level + 1, identity)) {
+        // Never gone into: a link goes as the link (what it points to stays,
+        // and a hunt does not follow it); a pseudo file system or a bind
+        // mount of the tree stays, named.
+        if (delete_entries) remove_walked_directory(path, named_before);
         return true;
     }
     walk_state.levels[level + 1].identity = identity;
     if (search) put_format("\nSearching --> %s", path);
     walk_level(level + 1, delete_entries, search);
     if (walk_state.stopped) return false;
-    if (delete_entries) dos::remove_directory(path);
+    if (delete_entries) remove_walked_directory(path, named_before);
     return true;
 }
 
@@ -144,6 +170,13 @@ void walk_level(int level, bool delete_entries, bool search) {
         if (!visit(level, record, delete_entries, search)) return;
         dos::set_search_record(&record);
         result = dos::find_next();
+    }
+    // What no search shows goes too: a directory holding it could not.
+    if (delete_entries) {
+        // "B:" names the drive's current directory; the walk means its root.
+        const char* path = walk_state.path;
+        char root[4] = {path[0], ':', '\\', '\0'};
+        dos::remove_unlisted(path[2] == '\0' ? root : path, say_unlisted_stays);
     }
 }
 
@@ -175,8 +208,11 @@ int remove_directory(int index) {
     if (dos::remove_directory(path) == 0) return 1;
     put_format("\n%s Has Files In It. Do You Wish For Me To Delete Them (Y/N)? ", entry.name);
     if (ask_yes_no() != 'Y') return 0;
+    const int named_before = walk_state.named;
     walk_tree(path, true, false);
-    return dos::remove_directory(path) == 0 ? 1 : 0;
+    if (dos::remove_directory(path) == 0) return 1;
+    if (walk_state.named == named_before) say_cannot_remove(path);
+    return 0;
 }
 
 }  // namespace filecaddy

@@ -37,13 +37,18 @@ struct WalkState {
     bool stopped;
     // Set when a search walk has reported a file.
     bool found;
+    // How many entries a walk has named as staying (passed over, or not
+    // removable); counts on from walk to walk.
+    int named;
 };
 extern WalkState walk_state;
 
 // Walks the tree below `path` (a drive and directory, "B:" for a root),
 // directory by directory in the order the searches give the entries.
 // `delete_entries`: every file and directory below is removed (post-order),
-// nothing is printed.  `search`: each directory is announced and every file
+// and so is every entry no search shows (a FIFO, a dangling link); what
+// cannot be removed (an immutable file, a mount point) is named on the
+// screen, and nothing else is printed.  `search`: each directory is announced and every file
 // whose name matches directory.search_pattern is reported with the question
 // whether to go on; any answer but Y sets walk_state.stopped and ends the
 // whole walk.  The walk never goes through a link, into a pseudo file system

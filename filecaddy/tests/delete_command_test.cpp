@@ -2,9 +2,13 @@
 // file, the tagged or untagged files with and without questions, read-only
 // files, directories with everything in them, "." and "..", the list and
 // its pointer afterwards, and the files left on disk.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -158,6 +162,116 @@ TEST_F(DeleteCommand, ADirectoryKeptWhenTheAnswerIsNo) {
     EXPECT_EQ(count_of(shown, "Number Of Files: 1"), 1) << shown;
 }
 
+// What the list never shows goes with its directory: FIFOs, dangling links,
+// links to FIFOs, each as the entry itself; what links point to stays.
+TEST_F(DeleteCommand, ADirectoryGoesWithWhatTheListDoesNotShow) {
+    TempDir outside;
+    make_file(outside, "TARGET.TXT", 5);
+    make_dir(outside, "DIR");
+    ASSERT_EQ(mkfifo((outside / "OUTFIFO").c_str(), 0644), 0);
+    make_dir(c_, "TREE");
+    make_dir(c_, "TREE/SUB");
+    make_file(c_, "TREE/SUB/PLAIN.TXT", 1);
+    ASSERT_EQ(mkfifo((c_ / "TREE/a fifo").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((c_ / "TREE/SUB/FIFO").c_str(), 0644), 0);
+    ASSERT_EQ(symlink((outside / "gone").c_str(), (c_ / "TREE/DANGLING").c_str()), 0);
+    ASSERT_EQ(symlink("NOWHERE", (c_ / "TREE/SUB/ALSO").c_str()), 0);
+    ASSERT_EQ(symlink((outside / "OUTFIFO").c_str(), (c_ / "TREE/TOFIFO").c_str()), 0);
+    ASSERT_EQ(symlink((outside / "TARGET.TXT").c_str(), (c_ / "TREE/SUB/TOFILE").c_str()), 0);
+    ASSERT_EQ(symlink((outside / "DIR").c_str(), (c_ / "TREE/TODIR").c_str()), 0);
+    const std::string shown = run("DYY");
+    EXPECT_FALSE(file_exists(c_ / "TREE")) << shown;
+    EXPECT_EQ(shown.find("Cannot Remove"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Number Of Files: 0\n"), std::string::npos) << shown;
+    EXPECT_EQ(test_support::read_file(outside / "TARGET.TXT"), "xxxxx");
+    struct stat st;
+    EXPECT_EQ(lstat((outside / "OUTFIFO").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(lstat((outside / "DIR").c_str(), &st), 0);
+}
+
+// Sets or clears the host's immutable flag (which even root cannot get
+// past); false when the host will not.
+bool set_immutable(const std::string& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+// Whatever the host will not let go is named, and the directories that hold
+// it stay (in the list too); everything else below goes.  An immutable
+// directory keeps its entries, listed or not, each named.
+TEST_F(DeleteCommand, WhatCannotBeRemovedIsNamedAndItsDirectoriesStay) {
+    make_dir(c_, "TREE");
+    make_dir(c_, "TREE/SUB");
+    make_dir(c_, "TREE/LOCKDIR");
+    make_file(c_, "TREE/SUB/LOCKED.TXT", 1);
+    make_file(c_, "TREE/SUB/FREE.TXT", 1);
+    make_file(c_, "TREE/NEAR.TXT", 1);
+    make_file(c_, "TREE/LOCKDIR/KEPT.TXT", 1);
+    ASSERT_EQ(mkfifo((c_ / "TREE/LOCKDIR/a fifo\x01").c_str(), 0644), 0);
+    struct Unlock {
+        std::string paths[2];
+        ~Unlock() {
+            for (const std::string& path : paths)
+                set_immutable(path, false);
+        }
+    } unlock{{c_ / "TREE/SUB/LOCKED.TXT", c_ / "TREE/LOCKDIR"}};
+    if (!set_immutable(unlock.paths[0], true) || !set_immutable(unlock.paths[1], true)) {
+        GTEST_SKIP() << "the host keeps no immutable files here";
+    }
+    const std::string shown = run("DYY");
+    const std::string names[] = {
+        "\nCannot Remove --> C:\\TREE\\SUB\\LOCKED.TXT",
+        "\nCannot Remove --> C:\\TREE\\LOCKDIR\\KEPT.TXT",
+        "\nCannot Remove --> C:\\TREE\\LOCKDIR\\a fifo?",
+    };
+    for (const std::string& name : names)
+        EXPECT_EQ(count_of(shown, name), 1) << name << "\n" << shown;
+    EXPECT_EQ(count_of(shown, "Cannot Remove"), 3) << shown;
+    EXPECT_TRUE(file_exists(c_ / "TREE/SUB/LOCKED.TXT"));
+    EXPECT_TRUE(file_exists(c_ / "TREE/LOCKDIR/KEPT.TXT"));
+    EXPECT_FALSE(file_exists(c_ / "TREE/SUB/FREE.TXT"));
+    EXPECT_FALSE(file_exists(c_ / "TREE/NEAR.TXT"));
+    // TREE stays in the list.
+    EXPECT_EQ(shown.find("Number Of Files: 0\n"), std::string::npos) << shown;
+}
+
+// A mount point inside the tree: what the mounted file system holds goes,
+// as everything below, and the mount point, which cannot, is named.
+TEST_F(DeleteCommand, AMountPointInTheTreeIsNamed) {
+    make_dir(c_, "TREE");
+    make_dir(c_, "TREE/MNT");
+    make_file(c_, "TREE/NEAR.TXT", 1);
+    RunOptions options;
+    // The mount lives in a mount namespace of the run's own and ends with it.
+    options.arguments = {"-m",
+                         "/bin/sh",
+                         "-c",
+                         "mount -t tmpfs none \"$1/TREE/MNT\" 2>/dev/null || exit 99; "
+                         ": > \"$1/TREE/MNT/INSIDE.TXT\"; shift; exec \"$@\"",
+                         "sh",
+                         c_.path(),
+                         test_support::program_path("filecaddy"),
+                         "C:\\"};
+    options.environment = {{"DOSDRIVE_C", c_.path()}, {"TZ", "UTC"}};
+    const RunResult result = test_support::run_piped("/usr/bin/unshare", "DYYX", options);
+    if (result.exit_code == 99 || !file_exists("/usr/bin/unshare")) {
+        GTEST_SKIP() << "no mounts here";
+    }
+    const std::string shown = screen_of(result);
+    EXPECT_EQ(result.exit_code, 1) << shown << result.errors;
+    EXPECT_EQ(count_of(shown, "\nCannot Remove --> C:\\TREE\\MNT"), 1) << shown;
+    EXPECT_EQ(count_of(shown, "Cannot Remove"), 1) << shown;
+    EXPECT_FALSE(file_exists(c_ / "TREE/NEAR.TXT"));
+    EXPECT_TRUE(file_exists(c_ / "TREE/MNT"));
+}
+
 // A directory of the drive that is a link to a place outside it: its files
 // and directories are not the drive's to delete.
 TEST_F(DeleteCommand, NothingOutsideTheDriveGoesThroughALinkedDirectory) {
@@ -165,11 +279,15 @@ TEST_F(DeleteCommand, NothingOutsideTheDriveGoesThroughALinkedDirectory) {
     make_file(outside, "KEEP.TXT", 1);
     make_dir(outside, "SUB");
     make_file(outside, "SUB/DEEP.TXT", 1);
+    ASSERT_EQ(mkfifo((outside / "SUB/FIFO").c_str(), 0644), 0);
     ASSERT_EQ(symlink(outside.path().c_str(), (c_ / "OUTDIR").c_str()), 0);
     const std::string shown = run("FKEEP\rDYFSUB\rDYY", "C:\\OUTDIR");
     EXPECT_NE(shown.find("\nDelete KEEP.TXT (Y/N)? Y"), std::string::npos) << shown;
     EXPECT_TRUE(file_exists(outside / "KEEP.TXT"));
     EXPECT_TRUE(file_exists(outside / "SUB/DEEP.TXT"));
+    EXPECT_TRUE(file_exists(outside / "SUB/FIFO"));
+    EXPECT_NE(shown.find("\nCannot Remove --> C:\\OUTDIR\\SUB\\DEEP.TXT"), std::string::npos)
+        << shown;
 }
 
 }  // namespace

@@ -177,6 +177,15 @@ struct DirectoryIdentity {
 };
 WalkTarget walk_target(const char* path, DirectoryIdentity* identity);
 
+// Beyond DOS, for removing a directory with everything in it: removes the
+// entries of the directory `path` that no search shows (FIFOs, sockets,
+// device nodes, dangling links and links to such entries), each as the
+// entry itself, never what a link points to.  `cannot_remove` is called
+// with the name of each one that stays: its host name, every byte that is
+// no printable ASCII character shown as '?'.  0, or -error (error 5 for a
+// directory reached through a link that leads out of the drive).
+int remove_unlisted(const char* path, void (*cannot_remove)(const char* name));
+
 // ---------------------------------------------------------------- search
 
 #pragma pack(push, 1)
