@@ -202,6 +202,7 @@ void init_file_system() {
     (void)written_out_at_exit;
     fs::reset_files();
     fs::reset_searches();
+    fs::reset_walks();
     fs::forget_all_listings();
     fs::reset_handlers();
     fs::init_clock();

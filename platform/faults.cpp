@@ -6,13 +6,17 @@
 // DOSFAULT holds the plan, read at start: comma-separated steps OP:N:KIND,
 // OP `read` or `write` (a program's read or write of a file: while the plan
 // has write steps, the layer gathers no writes), `flush` (the layer's write
-// of bytes it gathered) or `reserve` (its asking the host to set room aside
-// for them), N the host call of that kind on any file counted
-// from 1 since the start, KIND `short` (half of what was asked), `eio`,
-// `enospc`, `efbig` or `hang` (the call waits until a signal ends the
-// program: a test can end it part-way).  Example:
-// DOSFAULT=read:2:short,read:3:eio.
+// of bytes it gathered), `reserve` (its asking the host to set room aside
+// for them) or `beneath` (its asking the kernel to open a directory inside
+// the drive's host directory, which falls back to resolving the path itself
+// on `enosys`, `exdev` or `eloop`), N the host call of that kind counted
+// from 1 since the start (0: every call), KIND `short` (half of what was
+// asked), `eio`, `enospc`, `efbig`, `enosys`, `exdev`, `eloop` or `hang` (the
+// call waits until a signal ends the program: a test can end it part-way).
+// Examples: DOSFAULT=read:2:short,read:3:eio; DOSFAULT=beneath:0:enosys.
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,9 +29,9 @@
 namespace dos::detail::fs {
 namespace {
 
-enum class Kind : uint8_t { kShort, kIo, kNoSpace, kTooBig, kHang };
-enum class Op : uint8_t { kRead, kWrite, kFlush, kReserve };
-constexpr int kOpCount = 4;
+enum class Kind : uint8_t { kShort, kIo, kNoSpace, kTooBig, kNoSys, kCrossDevice, kLoop, kHang };
+enum class Op : uint8_t { kRead, kWrite, kFlush, kReserve, kBeneath };
+constexpr int kOpCount = 5;
 
 struct Step {
     Op op;
@@ -50,11 +54,10 @@ bool parse_kind(std::string_view text, Kind& kind) {
         const char* text;
         Kind kind;
     };
-    static constexpr Name kKinds[] = {{"short", Kind::kShort},
-                                      {"eio", Kind::kIo},
-                                      {"enospc", Kind::kNoSpace},
-                                      {"efbig", Kind::kTooBig},
-                                      {"hang", Kind::kHang}};
+    static constexpr Name kKinds[] = {{"short", Kind::kShort},    {"eio", Kind::kIo},
+                                      {"enospc", Kind::kNoSpace}, {"efbig", Kind::kTooBig},
+                                      {"enosys", Kind::kNoSys},   {"exdev", Kind::kCrossDevice},
+                                      {"eloop", Kind::kLoop},     {"hang", Kind::kHang}};
     for (const Name& name : kKinds) {
         if (text == name.text) {
             kind = name.kind;
@@ -69,7 +72,7 @@ bool parse_step(std::string_view text, Step& step) {
     size_t first = text.find(':');
     size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
     if (second == std::string_view::npos) return false;
-    static constexpr const char* kOps[kOpCount] = {"read", "write", "flush", "reserve"};
+    static constexpr const char* kOps[kOpCount] = {"read", "write", "flush", "reserve", "beneath"};
     std::string_view op = text.substr(0, first);
     int found = 0;
     while (found < kOpCount && op != kOps[found])
@@ -92,7 +95,7 @@ bool planned(Op op, Kind& kind) {
     uint32_t call = ++plan.calls[static_cast<int>(op)];
     for (int i = 0; i < plan.count; ++i) {
         const Step& step = plan.steps[i];
-        if (step.op == op && step.call == call) {
+        if (step.op == op && (step.call == call || step.call == 0)) {
             kind = step.kind;
             return true;
         }
@@ -111,6 +114,12 @@ int error_of(Kind kind) {
             return ENOSPC;
         case Kind::kTooBig:
             return EFBIG;
+        case Kind::kNoSys:
+            return ENOSYS;
+        case Kind::kCrossDevice:
+            return EXDEV;
+        case Kind::kLoop:
+            return ELOOP;
         default:
             return EIO;
     }
@@ -168,6 +177,19 @@ int planned_reserve(int fd, off_t offset, off_t length) {
     if (kind == Kind::kHang) hang();
     errno = kind == Kind::kShort ? ENOSPC : error_of(kind);
     return -1;
+}
+
+int planned_open_beneath(int root_fd, const char* path, int flags) {
+    Kind kind;
+    if (planned(Op::kBeneath, kind)) {
+        if (kind == Kind::kHang) hang();
+        errno = kind == Kind::kShort ? ENOSYS : error_of(kind);
+        return -1;
+    }
+    open_how how{};
+    how.flags = static_cast<uint64_t>(flags);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    return static_cast<int>(syscall(SYS_openat2, root_fd, path, &how, sizeof how));
 }
 
 bool write_faults_planned() {

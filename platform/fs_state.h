@@ -123,6 +123,7 @@ struct Listing {
     std::vector<uint32_t> by_dos;    // the entries, in DOS name byte order
     std::vector<uint32_t> by_host;   // the same, in host name byte order
     uint32_t gone = 0;               // entries marked gone in the orders
+    uint32_t unlisted = 0;           // host entries not listed (FIFOs, dangling links, ...)
 
     const char* host_name(const NameEntry& entry) const {
         return host_bytes.data() + entry.host_offset;
@@ -139,6 +140,10 @@ bool listed_kind(int dir_fd, const char* name, unsigned char d_type, EntryKind& 
 // changed behind the layer's back.  nullptr with `error_number` set when
 // the directory cannot be read.
 std::shared_ptr<const Listing> list_directory(const std::string& host_dir, int& error_number);
+// The same for a directory the caller holds open at `fd`, whose status is
+// `st`: read from there when it must be read.
+std::shared_ptr<const Listing> list_open_directory(int fd, const std::string& host_dir,
+                                                   const struct stat& st, int& error_number);
 const NameEntry* find_dos_name(const Listing& listing, const char* dos_name);
 const NameEntry* find_host_name(const Listing& listing, std::string_view host_name);
 // Keep the listing of a directory in step with a change the layer itself
@@ -189,6 +194,17 @@ bool directory_in_drive(const Resolved& resolved);
 // lies in the drive's host directory: only there is an entry made, removed
 // or renamed (the entry itself may be a link; it is never followed).
 bool entry_place_in_drive(const Resolved& resolved);
+
+// ---- walk_target.cpp
+
+// Whether the directory open at `fd` (status `st`) is on one of the host's
+// pseudo file systems (proc, sysfs, devtmpfs and the like).
+bool pseudo_file_system_at(int fd, const struct stat& st);
+
+// ---- tree_walk.cpp
+
+// Closes every walk handle (a new start of the layer).
+void reset_walks();
 
 // ---- critical.cpp
 
@@ -287,6 +303,11 @@ ssize_t file_write(int fd, const void* buffer, size_t count);
 // nothing is gathered, so that they count the program's own writes.
 ssize_t planned_flush(int fd, const void* buffer, size_t count, off_t offset);
 int planned_reserve(int fd, off_t offset, off_t length);
+// Opens `path` (relative) below the directory `root_fd` as openat2 does with
+// RESOLVE_BENEATH: the kernel refuses every way out of it (`..` above it,
+// an absolute link, a link that leads out: EXDEV or ELOOP; ENOSYS on a
+// kernel without openat2).  DOSFAULT's `beneath` steps make it fail so.
+int planned_open_beneath(int root_fd, const char* path, int flags);
 bool write_faults_planned();
 void init_clock();
 void init_environment();

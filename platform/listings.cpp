@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -176,33 +177,38 @@ bool listed_kind(int dir_fd, const char* name, unsigned char d_type, EntryKind& 
 
 namespace {
 
-// The host names of a directory, unnamed, into `listing` with the length of
-// each.  0 or an errno.
-int read_names(const char* path, Listing& listing, std::vector<uint8_t>& lengths) {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path), closedir);
-    if (!dir) return errno;
-    int fd = dirfd(dir.get());
+// The host names of the directory open at `fd`, unnamed, into `listing`
+// with the length of each, read from the start.  0 or an errno.
+int read_names(int fd, Listing& listing, std::vector<uint8_t>& lengths) {
+    if (lseek(fd, 0, SEEK_SET) < 0) return errno;
+    alignas(8) char block[32768];
     for (;;) {
-        errno = 0;
-        dirent* d = readdir(dir.get());
-        if (d == nullptr) break;
-        const char* name = d->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-        EntryKind kind;
-        bool link;
-        // Sockets, FIFOs, devices and dangling links are not listed.
-        if (!listed_kind(fd, name, d->d_type, kind, link)) continue;
-        size_t length = std::strlen(name);
-        NameEntry& entry = listing.entries.emplace_back();
-        entry.host_offset = static_cast<uint32_t>(listing.host_bytes.size());
-        entry.dos_name[0] = 0;
-        entry.kind = kind;
-        entry.link = link;
-        entry.alias = false;
-        listing.host_bytes.append(name, length + 1);
-        lengths.push_back(static_cast<uint8_t>(length));
+        const ssize_t got = getdents64(fd, block, sizeof block);
+        if (got < 0) return errno;
+        if (got == 0) return 0;
+        for (ssize_t at = 0; at < got;) {
+            const auto* d = reinterpret_cast<const dirent64*>(block + at);
+            at += d->d_reclen;
+            const char* name = d->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+            EntryKind kind;
+            bool link;
+            // Sockets, FIFOs, devices and dangling links are not listed.
+            if (!listed_kind(fd, name, d->d_type, kind, link)) {
+                ++listing.unlisted;
+                continue;
+            }
+            size_t length = std::strlen(name);
+            NameEntry& entry = listing.entries.emplace_back();
+            entry.host_offset = static_cast<uint32_t>(listing.host_bytes.size());
+            entry.dos_name[0] = 0;
+            entry.kind = kind;
+            entry.link = link;
+            entry.alias = false;
+            listing.host_bytes.append(name, length + 1);
+            lengths.push_back(static_cast<uint8_t>(length));
+        }
     }
-    return errno;
 }
 
 // Sorting host names: by eight bytes at a time, each run of names that
@@ -437,10 +443,10 @@ void name_newcomers(Listing& listing, const std::vector<uint32_t>& newcomers,
     sort_by_dos(listing);
 }
 
-// Reads a directory into a new listing that keeps the names `memory`'s
-// listing gave (none for a first reading).  `size_hint` is the host's size
-// of the directory.  0 or an errno.
-int read_listing(const char* path, DirectoryMemory& memory, size_t size_hint) {
+// Reads the directory open at `fd` into a new listing that keeps the names
+// `memory`'s listing gave (none for a first reading).  `size_hint` is the
+// host's size of the directory.  0 or an errno.
+int read_listing(int fd, DirectoryMemory& memory, size_t size_hint) {
     auto listing = std::make_shared<Listing>();
     std::vector<uint8_t> lengths;
     // Room for the names a directory of that size holds; a host that
@@ -449,7 +455,7 @@ int read_listing(const char* path, DirectoryMemory& memory, size_t size_hint) {
     listing->host_bytes.reserve(size_hint);
     listing->entries.reserve(size_hint / 32);
     lengths.reserve(size_hint / 32);
-    if (int error_number = read_names(path, *listing, lengths); error_number != 0) {
+    if (int error_number = read_names(fd, *listing, lengths); error_number != 0) {
         return error_number;
     }
     sort_by_host(*listing, lengths);
@@ -550,17 +556,14 @@ std::vector<uint32_t>::iterator position_in(std::vector<uint32_t>& order, Order 
 
 }  // namespace
 
-std::shared_ptr<const Listing> list_directory(const std::string& host_dir, int& error_number) {
-    struct stat st;
+namespace {
+
+// The listing of the host directory `host_dir`, whose status is `st`: the
+// one kept while the directory is unchanged, else read again from `fd`
+// (opened here when it is -1).
+std::shared_ptr<const Listing> listing_of(const std::string& host_dir, const struct stat& st,
+                                          int fd, int& error_number) {
     const char* path = host_dir.empty() ? "/" : host_dir.c_str();
-    if (stat(path, &st) != 0) {
-        error_number = errno;
-        return nullptr;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        error_number = ENOTDIR;
-        return nullptr;
-    }
     DirectoryMemory& memory = memories.directories[host_dir];
     memory.last_use = ++memories.clock;
     if (memory.listing && (memory.device != st.st_dev || memory.inode != st.st_ino)) {
@@ -578,7 +581,11 @@ std::shared_ptr<const Listing> list_directory(const std::string& host_dir, int& 
         }
     }
     int64_t started = now_ns();
-    if (int code = read_listing(path, memory, static_cast<size_t>(st.st_size)); code != 0) {
+    const bool own_fd = fd < 0;
+    if (own_fd) fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int code = fd < 0 ? errno : read_listing(fd, memory, static_cast<size_t>(st.st_size));
+    if (own_fd && fd >= 0) ::close(fd);
+    if (code != 0) {
         error_number = code;
         if (!memory.listing) memories.directories.erase(host_dir);
         return nullptr;
@@ -594,6 +601,27 @@ std::shared_ptr<const Listing> list_directory(const std::string& host_dir, int& 
     std::shared_ptr<const Listing> listing = memory.listing;
     forget_oldest(host_dir);
     return listing;
+}
+
+}  // namespace
+
+std::shared_ptr<const Listing> list_directory(const std::string& host_dir, int& error_number) {
+    struct stat st;
+    const char* path = host_dir.empty() ? "/" : host_dir.c_str();
+    if (stat(path, &st) != 0) {
+        error_number = errno;
+        return nullptr;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error_number = ENOTDIR;
+        return nullptr;
+    }
+    return listing_of(host_dir, st, -1, error_number);
+}
+
+std::shared_ptr<const Listing> list_open_directory(int fd, const std::string& host_dir,
+                                                   const struct stat& st, int& error_number) {
+    return listing_of(host_dir, st, fd, error_number);
 }
 
 const NameEntry* find_dos_name(const Listing& listing, const char* dos_name) {

@@ -73,9 +73,7 @@ bool devtmpfs(dev_t device) {
     return entry.devtmpfs;
 }
 
-bool pseudo_file_system(const std::string& host, const struct stat& st) {
-    struct statfs info;
-    if (statfs(host.c_str(), &info) != 0) return false;
+bool pseudo_type(const struct statfs& info, const struct stat& st) {
     const auto type = static_cast<uint64_t>(info.f_type);
     for (uint64_t magic : kPseudoMagics) {
         if (type == magic) return true;
@@ -83,7 +81,21 @@ bool pseudo_file_system(const std::string& host, const struct stat& st) {
     return type == TMPFS_MAGIC && devtmpfs(st.st_dev);
 }
 
+bool pseudo_file_system(const std::string& host, const struct stat& st) {
+    struct statfs info;
+    return statfs(host.c_str(), &info) == 0 && pseudo_type(info, st);
+}
+
 }  // namespace
+
+namespace detail::fs {
+
+bool pseudo_file_system_at(int fd, const struct stat& st) {
+    struct statfs info;
+    return fstatfs(fd, &info) == 0 && pseudo_type(info, st);
+}
+
+}  // namespace detail::fs
 
 WalkTarget walk_target(const char* path, DirectoryIdentity* identity) {
     namespace fs = detail::fs;

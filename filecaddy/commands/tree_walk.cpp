@@ -23,16 +23,18 @@ WalkState walk_state;
 
 namespace {
 
-// Every entry, by name: the walk needs nothing else of a file.
-constexpr uint16_t kAllEntries = 0x3F | dos::kNamesOnly;
-
-// Makes the program's own search record current again when the walk ends,
-// also when a critical error unwinds it.
-struct ProgramSearchRecord {
-    ProgramSearchRecord() = default;
-    ~ProgramSearchRecord() { dos::set_search_record(&directory.search_record); }
-    ProgramSearchRecord(const ProgramSearchRecord&) = delete;
-    ProgramSearchRecord& operator=(const ProgramSearchRecord&) = delete;
+// A walk handle of the layer, closed however the walk ends (a critical
+// error unwinds it).
+struct OpenWalk {
+    int handle = -1;
+    explicit OpenWalk(int opened) : handle(opened) {}
+    ~OpenWalk() { close(); }
+    OpenWalk(const OpenWalk&) = delete;
+    OpenWalk& operator=(const OpenWalk&) = delete;
+    void close() {
+        if (handle >= 0) dos::close_walk(handle);
+        handle = -1;
+    }
 };
 
 void say_passed_over(const char* path) {
@@ -52,46 +54,29 @@ void say_unlisted_stays(const char* name) {
     ++walk_state.named;
 }
 
-// Removes the directory at `path` after its walk; names it when it stays
-// though nothing in it was named (a mount point, a directory the host
-// keeps).  `named_before`: walk_state.named before its walk.
-void remove_walked_directory(const char* path, int named_before) {
-    if (dos::remove_directory(path) != 0 && walk_state.named == named_before) {
+// Whether a removal failed in a way to tell: the entry is still there.
+bool stayed(int result) {
+    return result != 0 && result != -dos::kFileNotFound;
+}
+
+// Removes the directory `name` of walk handle `handle` (at `path`) after its
+// walk; names it when it stays though nothing in it was named (a mount
+// point, a directory the host keeps).  `named_before`: walk_state.named
+// before its walk.
+void remove_walked_directory(int handle, const char* name, const char* path, int named_before) {
+    if (stayed(dos::remove_walk_entry(handle, name)) && walk_state.named == named_before) {
         say_cannot_remove(path);
     }
 }
 
-// Whether the directory at walk_state.path is one of those the walk is
-// inside (levels 0 to `level` - 1): a bind mount showing an ancestor again.
+// Whether a directory of that identity is one of those the walk is inside
+// (levels 0 to `level` - 1): a bind mount showing an ancestor again.
 bool inside_already(int level, const dos::DirectoryIdentity& identity) {
     for (int i = 0; i < level; ++i) {
         const dos::DirectoryIdentity& outer = walk_state.levels[i].identity;
         if (outer.device == identity.device && outer.inode == identity.inode) return true;
     }
     return false;
-}
-
-// Whether the walk may go into the directory at walk_state.path as `level`;
-// its identity is kept there when it may.
-bool may_enter(int level) {
-    const char* path = walk_state.path;
-    // "B:" names the drive's current directory; the walk means its root.
-    char root[4] = {path[0], ':', '\\', '\0'};
-    const char* asked = path[2] == '\0' ? root : path;
-    dos::DirectoryIdentity identity{};
-    if (dos::walk_target(asked, &identity) != dos::WalkTarget::kEnter) return false;
-    if (inside_already(level, identity)) return false;
-    walk_state.levels[level].identity = identity;
-    return true;
-}
-
-void remove_file(const char* path) {
-    if (dos::delete_file(path) == 0) return;
-    // Setting attributes on a link would change the file it points to.
-    if (dos::is_link(path) ||
-        (dos::set_attributes(path, dos::kArchive), dos::delete_file(path) != 0)) {
-        say_cannot_remove(path);
-    }
 }
 
 // Asks about a file the hunt found; false when the walk is to end.
@@ -103,12 +88,11 @@ bool report_found(const char* path) {
     return false;
 }
 
-void walk_level(int level, bool delete_entries, bool search);
+void walk_level(int level, int handle, bool delete_entries, bool search);
 
-// One directory entry of the directory at walk_state.path; false when the
-// walk is to end.
-bool visit(int level, const dos::SearchRecord& found, bool delete_entries, bool search) {
-    if (found.name[0] == '.' || (found.attribute & dos::kVolumeLabel) != 0) return true;
+// One entry of the directory at walk_state.path, open as walk handle
+// `handle`; false when the walk is to end.
+bool visit(int level, int handle, const dos::WalkEntry& found, bool delete_entries, bool search) {
     char* path = walk_state.path;
     const size_t length = std::strlen(path);
     const size_t name_length = std::strlen(found.name);
@@ -120,15 +104,16 @@ bool visit(int level, const dos::SearchRecord& found, bool delete_entries, bool 
     } restore{path + length};
     const size_t entry_length = length + 1 + name_length;
 
-    if ((found.attribute & dos::kDirectory) == 0) {
+    if (!found.directory) {
         if (search && match_wildcard(found.name, directory.search_pattern)) {
             return report_found(path);
         }
         if (delete_entries) {
+            // A file goes whatever its attributes; a link goes as the link.
             if (entry_length > kMaxWalkPath) {
                 say_passed_over(path);
-            } else {
-                remove_file(path);
+            } else if (stayed(dos::remove_walk_entry(handle, found.name))) {
+                say_cannot_remove(path);
             }
         }
         return true;
@@ -136,54 +121,48 @@ bool visit(int level, const dos::SearchRecord& found, bool delete_entries, bool 
 
     if (entry_length > kMaxWalkDirectory) {
         // Too long to look into; removed only when there is nothing in it.
-        if (!delete_entries || entry_length > kMaxWalkPath || dos::remove_directory(path) != 0) {
+        if (!delete_entries || entry_length > kMaxWalkPath ||
+            dos::remove_walk_entry(handle, found.name) != 0) {
             say_passed_over(path);
         }
         return true;
     }
     const int named_before = walk_state.named;
+    dos::WalkTarget target = dos::WalkTarget::kNotDirectory;
     dos::DirectoryIdentity identity{};
-    const dos::WalkTarget target = dos::walk_target(path, &identity);
+    OpenWalk inner(dos::open_walk_entry(handle, found.name, &target, &identity));
     if (target != dos::WalkTarget::kEnter || inside_already(level + 1, identity)) {
         // Never gone into: a link goes as the link (what it points to stays,
         // and a hunt does not follow it); a pseudo file system or a bind
         // mount of the tree stays, named.
-        if (delete_entries) remove_walked_directory(path, named_before);
+        inner.close();
+        if (delete_entries) remove_walked_directory(handle, found.name, path, named_before);
         return true;
     }
     walk_state.levels[level + 1].identity = identity;
     if (search) put_format("\nSearching --> %s", path);
-    walk_level(level + 1, delete_entries, search);
+    walk_level(level + 1, inner.handle, delete_entries, search);
+    inner.close();
     if (walk_state.stopped) return false;
-    if (delete_entries) remove_walked_directory(path, named_before);
+    if (delete_entries) remove_walked_directory(handle, found.name, path, named_before);
     return true;
 }
 
-// Walks the directory at walk_state.path, whose identity levels[level]
-// already holds (and which a search walk has announced).
-void walk_level(int level, bool delete_entries, bool search) {
-    char pattern[kWalkPathBytes];
-    format_to(pattern, sizeof pattern, "%s\\*.*", walk_state.path);
-    dos::SearchRecord& record = walk_state.levels[level].search_record;
-    dos::set_search_record(&record);
-    for (int result = dos::find_first(pattern, kAllEntries); result == 0;) {
-        if (!visit(level, record, delete_entries, search)) return;
-        dos::set_search_record(&record);
-        result = dos::find_next();
+// Walks the directory at walk_state.path, open as walk handle `handle`,
+// whose identity levels[level] already holds (and which a search walk has
+// announced).
+void walk_level(int level, int handle, bool delete_entries, bool search) {
+    dos::WalkEntry entry;
+    while (dos::next_walk_entry(handle, &entry) == 0) {
+        if (!visit(level, handle, entry, delete_entries, search)) return;
     }
     // What no search shows goes too: a directory holding it could not.
-    if (delete_entries) {
-        // "B:" names the drive's current directory; the walk means its root.
-        const char* path = walk_state.path;
-        char root[4] = {path[0], ':', '\\', '\0'};
-        dos::remove_unlisted(path[2] == '\0' ? root : path, say_unlisted_stays);
-    }
+    if (delete_entries) dos::remove_unlisted(handle, say_unlisted_stays);
 }
 
 }  // namespace
 
 void walk_tree(const char* path, bool delete_entries, bool search) {
-    ProgramSearchRecord restore;
     const size_t length = std::strlen(path);
     if (length > kMaxWalkDirectory) {
         say_passed_over(path);
@@ -193,7 +172,15 @@ void walk_tree(const char* path, bool delete_entries, bool search) {
     // A root is walked as "B:", so that its entries read "B:\NAME".
     if (length == 3 && path[1] == ':' && path[2] == '\\') walk_state.path[2] = '\0';
     if (search) put_format("\nSearching --> %s", walk_state.path);
-    if (may_enter(0)) walk_level(0, delete_entries, search);
+    // "B:" names the drive's current directory; the walk means its root.
+    char root[4] = {walk_state.path[0], ':', '\\', '\0'};
+    const char* asked = walk_state.path[2] == '\0' ? root : walk_state.path;
+    dos::WalkTarget target = dos::WalkTarget::kNotDirectory;
+    dos::DirectoryIdentity identity{};
+    OpenWalk top(dos::open_walk(asked, delete_entries, &target, &identity));
+    if (target != dos::WalkTarget::kEnter) return;
+    walk_state.levels[0].identity = identity;
+    walk_level(0, top.handle, delete_entries, search);
 }
 
 int remove_directory(int index) {

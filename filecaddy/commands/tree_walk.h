@@ -14,19 +14,18 @@ namespace filecaddy {
 constexpr size_t kMaxWalkPath = 2 + 64;
 constexpr size_t kMaxWalkDirectory = kMaxWalkPath - 4;
 // The root and every directory a path of that length can hold below it,
-// each level with its own search record.
+// each level with a walk handle of its own.
 constexpr int kMaxWalkLevels = 1 + (kMaxWalkDirectory - 2) / 2;
 // Every level below the root adds at least two characters ("\X"), so each
 // directory the length check lets through has a level of its own, and no
-// deeper one can be reached.  The DOS layer keeps 32 searches at once: the
-// walk's levels never make it give up one still in use.
+// deeper one can be reached.  The DOS layer keeps 40 walk handles at once:
+// the walk's levels never run out of them.
 static_assert(2 + 2 * (kMaxWalkLevels - 1) <= kMaxWalkDirectory &&
-              2 + 2 * kMaxWalkLevels > kMaxWalkDirectory && kMaxWalkLevels < 32);
+              2 + 2 * kMaxWalkLevels > kMaxWalkDirectory && kMaxWalkLevels < 40);
 // A directory path, a backslash and a name of 12 characters, and the NUL.
 constexpr size_t kWalkPathBytes = kMaxWalkDirectory + 1 + 12 + 1;
 
 struct WalkLevel {
-    dos::SearchRecord search_record;
     dos::DirectoryIdentity identity;
 };
 
@@ -44,17 +43,19 @@ struct WalkState {
 extern WalkState walk_state;
 
 // Walks the tree below `path` (a drive and directory, "B:" for a root),
-// directory by directory in the order the searches give the entries.
+// directory by directory in the order a search gives the entries, each
+// directory held open by the layer while the walk is in it.
 // `delete_entries`: every file and directory below is removed (post-order),
 // and so is every entry no search shows (a FIFO, a dangling link); what
 // cannot be removed (an immutable file, a mount point) is named on the
-// screen, and nothing else is printed.  `search`: each directory is announced and every file
-// whose name matches directory.search_pattern is reported with the question
-// whether to go on; any answer but Y sets walk_state.stopped and ends the
-// whole walk.  The walk never goes through a link, into a pseudo file system
-// of the host, or into a directory it is already inside, and it passes over
-// (and says so) a path too long for DOS.  The program's own search record is
-// current again afterwards, however the walk ends.
+// screen, and nothing else is printed.  `search`: each directory is
+// announced and every file whose name matches directory.search_pattern is
+// reported with the question whether to go on; any answer but Y sets
+// walk_state.stopped and ends the whole walk.  The walk never goes through a
+// link, into a pseudo file system of the host, or into a directory it is
+// already inside, and it passes over (and says so) a path too long for DOS.
+// It makes no directory search, so the program's own search record stays
+// current.
 void walk_tree(const char* path, bool delete_entries, bool search);
 
 // Removes the directory of list entry `index`, with everything in it after

@@ -273,21 +273,38 @@ TEST_F(DeleteCommand, AMountPointInTheTreeIsNamed) {
 }
 
 // A directory of the drive that is a link to a place outside it: its files
-// and directories are not the drive's to delete.
+// and directories are not the drive's to delete.  One reached through a
+// link that stays inside the drive, even an absolute one, is.  The same
+// whether the kernel keeps the walk beneath the drive or the layer resolves
+// the path itself.
 TEST_F(DeleteCommand, NothingOutsideTheDriveGoesThroughALinkedDirectory) {
-    TempDir outside;
-    make_file(outside, "KEEP.TXT", 1);
-    make_dir(outside, "SUB");
-    make_file(outside, "SUB/DEEP.TXT", 1);
-    ASSERT_EQ(mkfifo((outside / "SUB/FIFO").c_str(), 0644), 0);
-    ASSERT_EQ(symlink(outside.path().c_str(), (c_ / "OUTDIR").c_str()), 0);
-    const std::string shown = run("FKEEP\rDYFSUB\rDYY", "C:\\OUTDIR");
-    EXPECT_NE(shown.find("\nDelete KEEP.TXT (Y/N)? Y"), std::string::npos) << shown;
-    EXPECT_TRUE(file_exists(outside / "KEEP.TXT"));
-    EXPECT_TRUE(file_exists(outside / "SUB/DEEP.TXT"));
-    EXPECT_TRUE(file_exists(outside / "SUB/FIFO"));
-    EXPECT_NE(shown.find("\nCannot Remove --> C:\\OUTDIR\\SUB\\DEEP.TXT"), std::string::npos)
-        << shown;
+    for (const char* faults : {"", "beneath:0:enosys"}) {
+        SCOPED_TRACE(faults);
+        TempDir outside;
+        TempDir c;
+        make_file(outside, "KEEP.TXT", 1);
+        make_dir(outside, "SUB");
+        make_file(outside, "SUB/DEEP.TXT", 1);
+        ASSERT_EQ(mkfifo((outside / "SUB/FIFO").c_str(), 0644), 0);
+        ASSERT_EQ(symlink(outside.path().c_str(), (c / "OUTDIR").c_str()), 0);
+        const std::map<std::string, std::string> environment = {{"DOSDRIVE_C", c.path()},
+                                                                {"DOSFAULT", faults}};
+        std::string shown = run_to_exit("FKEEP\rDYFSUB\rDYY", environment, "C:\\OUTDIR");
+        EXPECT_NE(shown.find("\nDelete KEEP.TXT (Y/N)? Y"), std::string::npos) << shown;
+        EXPECT_TRUE(file_exists(outside / "KEEP.TXT"));
+        EXPECT_TRUE(file_exists(outside / "SUB/DEEP.TXT"));
+        EXPECT_TRUE(file_exists(outside / "SUB/FIFO"));
+        EXPECT_NE(shown.find("\nCannot Remove --> C:\\OUTDIR\\SUB"), std::string::npos) << shown;
+
+        make_dir(c, "REAL");
+        make_dir(c, "REAL/TREE");
+        make_file(c, "REAL/TREE/A.TXT", 1);
+        ASSERT_EQ(mkfifo((c / "REAL/TREE/FIFO").c_str(), 0644), 0);
+        ASSERT_EQ(symlink((c / "REAL").c_str(), (c / "ABSLINK").c_str()), 0);
+        shown = run_to_exit("FTREE\rDYY", environment, "C:\\ABSLINK");
+        EXPECT_FALSE(file_exists(c / "REAL/TREE")) << shown;
+        EXPECT_EQ(shown.find("Cannot Remove"), std::string::npos) << shown;
+    }
 }
 
 }  // namespace

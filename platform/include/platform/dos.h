@@ -177,14 +177,43 @@ struct DirectoryIdentity {
 };
 WalkTarget walk_target(const char* path, DirectoryIdentity* identity);
 
-// Beyond DOS, for removing a directory with everything in it: removes the
-// entries of the directory `path` that no search shows (FIFOs, sockets,
-// device nodes, dangling links and links to such entries), each as the
-// entry itself, never what a link points to.  `cannot_remove` is called
-// with the name of each one that stays: its host name, every byte that is
-// no printable ASCII character shown as '?'.  0, or -error (error 5 for a
-// directory reached through a link that leads out of the drive).
-int remove_unlisted(const char* path, void (*cannot_remove)(const char* name));
+// Beyond DOS, for a walk of a directory tree (H, and D on a directory): the
+// walk holds each directory it is in open as a walk handle, and reads,
+// enters and removes its entries relative to that handle, never looking
+// them up again from the drive's root.  It enters real directories only
+// (kEnter of walk_target): a link is passed over or removed as the link
+// itself, a pseudo file system of the host is never entered.  Each
+// directory entered gets its identity, by which a walk tells a directory
+// it is already inside.  At most 40 walk handles are open at once.
+struct WalkEntry {
+    char name[13];   // the DOS name, as a search gives it
+    bool directory;  // a directory, or a link to one
+    bool link;
+};
+// Opens the directory `path` as the top of a walk.  A walk handle (0 or
+// more) when `target` is kEnter; otherwise -1, or -error when the path
+// cannot be had.  `removing`: the walk will remove entries, so the
+// directory must lie in the drive (error 5 for one reached through a link
+// that leads out of it) and the drive must be writable.
+int open_walk(const char* path, bool removing, WalkTarget* target, DirectoryIdentity* identity);
+// The same for the entry `name` (a DOS name next_walk_entry gave) of the
+// walk handle `parent`; the new handle removes when `parent` does.
+int open_walk_entry(int parent, const char* name, WalkTarget* target, DirectoryIdentity* identity);
+// The next entry of a walk handle, in the order a search gives them, "."
+// and ".." left out: 0, or -18 when there are no more.
+int next_walk_entry(int handle, WalkEntry* entry);
+// Removes the entry `name` of a removing walk handle: a file whatever its
+// DOS attributes, a link as the link, a directory when it is empty.  0, -2
+// when it has gone, -16 for the current directory of a drive, -5 when the
+// host keeps it (an immutable file, a mount point, a directory not empty).
+int remove_walk_entry(int handle, const char* name);
+// Removes what no search shows in the directory of a removing walk handle
+// (FIFOs, sockets, device nodes, dangling links and links to such entries),
+// each as the entry itself.  `cannot_remove` is called with the name of
+// each one that stays: its host name, every byte that is no printable ASCII
+// character shown as '?'.  0, or the result of a critical error.
+int remove_unlisted(int handle, void (*cannot_remove)(const char* name));
+int close_walk(int handle);  // 0 or -6
 
 // ---------------------------------------------------------------- search
 
