@@ -1,6 +1,8 @@
 // code_page.cpp -- code page 437 glyphs and UTF-8.
 #include "platform/code_page.h"
 
+#include "platform/cp437.h"
+
 namespace dos::detail {
 namespace {
 
@@ -90,3 +92,11 @@ Utf8Character decode_utf8(const uint8_t* bytes, size_t count) {
 }
 
 }  // namespace dos::detail
+
+namespace dos {
+
+char32_t cp437_character(uint8_t byte) {
+    return byte < 0x80 ? byte : detail::cp437_glyph(byte);
+}
+
+}  // namespace dos

@@ -48,4 +48,19 @@ constexpr int print_mode_of(uint8_t b) {
     return b < 0x20 ? detail::kModeOfControl.mode[b] : -1;
 }
 
+// Three more print modes, which the converters of the conversion table
+// treat as any other control byte: a table of their own, so that those
+// converters stay as they are.  Only the document readers read them.
+enum OtherPrintMode : uint8_t { kItalic, kStrikeOut, kDoubleStrike };
+constexpr int kOtherPrintModes = 3;
+constexpr uint8_t kOtherPrintControls[kOtherPrintModes] = {0x19, 0x18, 0x04};
+
+// The mode of the other print control `b` (bit 7 clear), or -1.
+constexpr int other_print_mode_of(uint8_t b) {
+    for (int m = 0; m < kOtherPrintModes; ++m) {
+        if (kOtherPrintControls[m] == b) return m;
+    }
+    return -1;
+}
+
 }  // namespace konva::wordstar

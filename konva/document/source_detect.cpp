@@ -1,0 +1,65 @@
+// source_detect.cpp -- recognising the source format.
+#include "konva/document/source_detect.h"
+
+#include <cstring>
+
+#include "konva/convert/wordstar_codes.h"
+#include "konva/convert/ws2000_format.h"
+#include "konva/convert/xywrite_rules.h"
+#include "konva/document/events.h"
+#include "konva/document/ws2000_reader.h"
+
+namespace konva::document {
+
+namespace {
+
+bool is_upper(uint8_t b) {
+    return b >= 'A' && b <= 'Z';
+}
+
+// A guillemet, two capital letters, and the closing guillemet before the
+// end of the line.
+bool has_xywrite_command(const uint8_t* p, size_t size) {
+    for (size_t i = 0; i + 3 < size; ++i) {
+        if (p[i] != xywrite::kCommandOpen || !is_upper(p[i + 1]) || !is_upper(p[i + 2])) continue;
+        for (size_t j = i + 3; j < size && p[j] != 0x0D && p[j] != 0x0A; ++j) {
+            if (p[j] == xywrite::kCommandClose) return true;
+            if (p[j] == xywrite::kCommandOpen) break;
+        }
+    }
+    return false;
+}
+
+// Soft returns and print controls are WordStar's alone.  A letter with bit
+// 7 set that ends a word (a blank, a soft space or a line end after it) is
+// WordStar's mark: in code page 437 those bytes are lines of boxes and Greek
+// letters, which text does not put before a blank.
+bool looks_like_wordstar(const uint8_t* p, size_t size) {
+    size_t marked_words = 0;
+    size_t controls = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t b = p[i];
+        const uint8_t next = i + 1 < size ? p[i + 1] : 0;
+        if (b == wordstar::kSoftReturn && (next & 0x7F) == 0x0A) return true;
+        if (b < 0x20 && mode_of_control(b) >= 0) ++controls;
+        const uint8_t c = b & 0x7F;
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (b >= 0x80 && letter && (next == ' ' || next == wordstar::kSoftSpace || next == 0x0D)) {
+            ++marked_words;
+        }
+    }
+    return controls >= 2 || marked_words >= 3;
+}
+
+}  // namespace
+
+Format detect_source(const uint8_t* head, size_t size) {
+    if (size > 0 && head[0] == ws2000::kCodeMark && ws2000_text_start(head, size) > 0) {
+        return Format::kWs2000;
+    }
+    if (has_xywrite_command(head, size)) return Format::kXywrite;
+    if (looks_like_wordstar(head, size)) return Format::kWordStar;
+    return Format::kAscii;
+}
+
+}  // namespace konva::document
