@@ -23,9 +23,10 @@ const CharacterTables& character_tables();
 // that holds ASCII only: the letter without its accent, a line of a box as
 // '-', '|' or '+', a shade as '#', '?' where there is no likeness.
 constexpr char kAsciiLikeness[129] =
-    "CueaaaaceeeiiiAA"   // 0x80
-    "EaAooouuyOUcLYPf"   // 0x90
-    "aiounNao?--?" "?!<>"  // 0xA0
+    "CueaaaaceeeiiiAA"  // 0x80
+    "EaAooouuyOUcLYPf"  // 0x90
+    "aiounNao?--?"
+    "?!<>"               // 0xA0
     "###|++++++|+++++"   // 0xB0
     "++++-++++++++-++"   // 0xC0
     "+++++++++++#####"   // 0xD0

@@ -19,10 +19,13 @@ namespace konva::document {
 
 namespace rtf {
 
-// "\uN?": the character, and '?' for a reader that cannot show it.
+// "\\uN\\'3f": the character, and '?' for a reader that cannot show it, as a
+// hex escape (a plain '?' after the number is taken for part of the control
+// word by some readers, which then pass over the character after it).
 inline uint8_t* put_unicode(uint16_t unicode, uint8_t* o) {
-    char spelled[12];
-    const int length = std::snprintf(spelled, sizeof spelled, "\\u%d?", static_cast<int>(unicode));
+    char spelled[16];
+    const int length =
+        std::snprintf(spelled, sizeof spelled, "\\u%d\\'3f", static_cast<int>(unicode));
     std::memcpy(o, spelled, static_cast<size_t>(length));
     return o + length;
 }
@@ -35,7 +38,7 @@ void put_name(Out& out, const char* name) {
     const auto* p = reinterpret_cast<const uint8_t*>(name);
     size_t left = std::strlen(name);
     while (left > 0) {
-        uint8_t spelled[32];
+        uint8_t spelled[40];
         uint8_t* o = spelled;
         const size_t length = utf8_character_length(p, left);
         const uint8_t b = *p;
@@ -72,7 +75,7 @@ class RtfWriter {
         flow_.reset(options);
         out_ = &out;
         tables_ = &character_tables();
-        wanted_ = shown_ = Face{};
+        wanted_ = shown_ = outer_ = Face{};
         super_last_ = false;
         for (bool& on : on_)
             on = false;
@@ -146,6 +149,7 @@ class RtfWriter {
     }
     void end() {
         settle(HyphenAt::kLineEnd);
+        if (shown_.script != kLevel) out_->put(uint8_t{'}'});
         put_literal(*out_, "}\n");
     }
 
@@ -164,7 +168,7 @@ class RtfWriter {
         if (flow_.hidden) return;
         content();
         const CharacterTables& t = *tables_;
-        copy_text<kClear, 8>(
+        copy_text<kClear, 11>(
             *out_, p, n, [](auto b) { return (b >= 0x80) | (b == '\\') | (b == '{') | (b == '}'); },
             [&t](uint8_t b, uint8_t* o) {
                 if (b < 0x80) {
@@ -185,16 +189,23 @@ class RtfWriter {
             put_literal(*out_, "\\-");
         }
     }
+    // Raised and lowered text is a group of its own: not every reader knows
+    // the control word that ends it, all know the end of a group.  The
+    // group's end takes back what changed inside it.
     void sync() {
         dirty_ = false;
+        if (wanted_.script != shown_.script && shown_.script != kLevel) {
+            out_->put(uint8_t{'}'});
+            shown_ = outer_;
+        }
         if (wanted_.bold != shown_.bold) word(wanted_.bold ? "\\b " : "\\b0 ");
         if (wanted_.underline != shown_.underline) word(wanted_.underline ? "\\ul " : "\\ulnone ");
         if (wanted_.italic != shown_.italic) word(wanted_.italic ? "\\i " : "\\i0 ");
         if (wanted_.strike != shown_.strike) word(wanted_.strike ? "\\strike " : "\\strike0 ");
         if (wanted_.script != shown_.script) {
-            word(wanted_.script == kRaised    ? "\\super "
-                 : wanted_.script == kLowered ? "\\sub "
-                                              : "\\nosupersub ");
+            outer_ = wanted_;
+            outer_.script = kLevel;
+            word(wanted_.script == kRaised ? "{\\super " : "{\\sub ");
         }
         shown_ = wanted_;
     }
@@ -214,6 +225,7 @@ class RtfWriter {
     bool super_last_ = false;
     Face wanted_;
     Face shown_;
+    Face outer_;  // the formatting outside the raised or lowered group
     bool dirty_ = false;
 };
 

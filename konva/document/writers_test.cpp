@@ -97,7 +97,9 @@ const WriterCase kCases[] = {
      "<script>alert(1)</script> &amp; {\\rtf1 <!-- x -->",
      "<p>&lt;script&gt;alert(1)&lt;/script&gt; &amp;amp; {\\rtf1 &lt;!-- x --&gt;</p>\n"},
     {"html: lines kept, soft hyphens, tab, page break", Format::kWordStar, Target::kHtml,
-     kKeepLines, "hy\x1F\x8D\nph\x1F" "en\tx\r\n.pa\r\ny",
+     kKeepLines,
+     "hy\x1F\x8D\nph\x1F"
+     "en\tx\r\n.pa\r\ny",
      "<p>hy-<br>\nph&shy;en<span class=\"tab\">&#9;</span>x</p>\n"
      "<div class=\"page-break\"></div>\n<p>y</p>\n"},
     {"html: dot commands kept are paragraphs", Format::kWordStar, Target::kHtml, kKeepDots,
@@ -119,11 +121,11 @@ const WriterCase kCases[] = {
      "d\x16"
      "e\x14"
      "f\x16",
-     "\\b abc\\b0 \\super d\\sub ef"},
+     "\\b abc\\b0 {\\super d}{\\sub ef}"},
     {"rtf: text that looks like markup stays text", Format::kAscii, Target::kRtf, kJoined,
      "{\\rtf1 \\par} <b>", "\\{\\\\rtf1 \\\\par\\} <b>"},
     {"rtf: code page 437 as \\u escapes", Format::kAscii, Target::kRtf, kJoined, "caf\x82 \xC4",
-     "caf\\u233? \\u9472?"},
+     "caf\\u233\\'3f \\u9472\\'3f"},
     {"rtf: lines kept, soft hyphens", Format::kWordStar, Target::kRtf, kKeepLines,
      "hy\x1F\x8D\nph\x1F"
      "en",
@@ -149,7 +151,9 @@ TEST(Writers, TheTitleIsTextToo) {
     EXPECT_NE(html.find("<title>&lt;b&gt;&amp;\xEF\xBF\xBD </title>"), std::string::npos) << html;
     const std::string rtf =
         render(Format::kAscii, Target::kRtf, "x", {}, {}, "{\\}\xC3\xA9\xF0\x9F\x98\x80");
-    EXPECT_NE(rtf.find("{\\title \\{\\\\\\}\\u233?\\u55357?\\u56832?}"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("{\\title \\{\\\\\\}\\u233\\'3f\\u55357\\'3f\\u56832\\'3f}"),
+              std::string::npos)
+        << rtf;
 }
 
 // ---- the formats of the time
