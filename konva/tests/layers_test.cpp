@@ -1,7 +1,8 @@
 // layers_test.cpp -- KONVA's folders include one way: the menus and the
 // command-line front use the converters and the byte operations (the menus
-// the screen as well); none of those includes a front or another of them,
-// so each can be used without the others.
+// the screen as well, the front the document readers and writers, which use
+// the converters' code tables); none of those includes a front or another
+// of them, so each can be used without the others.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,7 +21,8 @@ TEST(KonvaLayers, NoFolderIncludesOneAboveIt) {
     };
     const Folder folders[] = {
         {"menus", {"menus", "convert", "bytes", "screen", "line_record.h"}},
-        {"front", {"front", "convert", "bytes"}},
+        {"front", {"front", "document", "convert", "bytes"}},
+        {"document", {"document", "convert"}},
         {"convert", {"convert"}},
         {"bytes", {"bytes", "line_record.h"}},
         {"screen", {"screen", "line_record.h"}},
