@@ -22,7 +22,7 @@ TEST(KonvaLayers, NoFolderIncludesOneAboveIt) {
     const Folder folders[] = {
         {"menus", {"menus", "convert", "bytes", "screen", "line_record.h"}},
         {"front", {"front", "document", "convert", "bytes"}},
-        {"document", {"document", "convert"}},
+        {"document", {"document", "convert", "testing"}},  // testing: its tests only
         {"convert", {"convert"}},
         {"bytes", {"bytes", "line_record.h"}},
         {"screen", {"screen", "line_record.h"}},
