@@ -16,29 +16,6 @@ namespace {
 
 namespace fs = detail::fs;
 
-// The DOS path of a drive's current directory ("" for the root).  Unless
-// `lenient`, false when a directory on the way can no longer be found; with
-// it such a directory shows its host name (a removed medium keeps its path).
-bool dos_path_of(const fs::Drive& drive, const std::vector<std::string>& parts, bool lenient,
-                 std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < parts.size(); ++i) {
-        int error_number = 0;
-        std::shared_ptr<const fs::Listing> listing =
-            fs::list_directory(fs::host_join(drive, parts, i), error_number);
-        const fs::NameEntry* entry = listing ? fs::find_host_name(*listing, parts[i]) : nullptr;
-        if (entry == nullptr && !lenient) return false;
-        if (i > 0) out += '\\';
-        if (entry != nullptr) {
-            out += entry->dos_name;
-        } else {
-            for (char c : parts[i])
-                out += ascii_upper(c);
-        }
-    }
-    return true;
-}
-
 // Whether `parts` is the current directory of some drive on the same host
 // directory tree.
 bool current_of_any_drive(const fs::Resolved& resolved) {
@@ -107,7 +84,7 @@ int change_directory(const char* path) {
     }
     fs::Drive& drive = *fs::mapped_drive(resolved.drive);
     std::string dos_path;
-    if (!dos_path_of(drive, resolved.parts, false, dos_path) ||
+    if (!fs::dos_path_of(drive, resolved.parts, false, dos_path) ||
         dos_path.size() + 1 > fs::kMaxPathLength) {
         return detail::fail(kPathNotFound);
     }
@@ -121,7 +98,7 @@ int get_current_directory(int drive, char* out) {
     fs::Drive* mapped = fs::mapped_drive(index);
     if (mapped == nullptr) return detail::fail(kInvalidDrive);
     std::string dos_path;
-    dos_path_of(*mapped, mapped->current, true, dos_path);
+    fs::dos_path_of(*mapped, mapped->current, true, dos_path);
     std::memcpy(out, dos_path.c_str(), std::min<size_t>(dos_path.size(), 64) + 1);
     out[64] = 0;
     return 0;

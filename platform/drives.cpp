@@ -94,35 +94,44 @@ bool inside(const std::string& root, const std::string& path, std::vector<std::s
     return true;
 }
 
+}  // namespace
+
+int drive_holding(const std::string& real_path, std::vector<std::string>& parts) {
+    int best = -1;
+    size_t best_depth = 0;
+    for (int d = 0; d < kDriveCount; ++d) {
+        Drive& drive = file_system.drives[d];
+        if (!drive.mapped) continue;
+        char real[4096];
+        const char* root = drive.root.empty() ? "/" : drive.root.c_str();
+        if (realpath(root, real) == nullptr) continue;
+        std::string real_root(real);
+        if (real_root == "/") real_root.clear();
+        std::vector<std::string> inner;
+        if (!inside(real_root, real_path, inner)) continue;
+        if (best < 0 || real_root.size() + 1 > best_depth) {
+            best_depth = real_root.size() + 1;
+            best = d;
+            parts = std::move(inner);
+        }
+    }
+    return best;
+}
+
+namespace {
+
 // The current drive and directory: the deepest mapped drive that holds the
 // host's working directory, else the root of the lowest mapped drive.
 void choose_current_drive() {
     file_system.current_drive = -1;
     char cwd[4096];
-    size_t best_depth = 0;
-    std::vector<std::string> best_parts;
     if (getcwd(cwd, sizeof cwd) != nullptr) {
-        std::string here(cwd);
-        for (int d = 0; d < kDriveCount; ++d) {
-            Drive& drive = file_system.drives[d];
-            if (!drive.mapped) continue;
-            char real[4096];
-            const char* root = drive.root.empty() ? "/" : drive.root.c_str();
-            if (realpath(root, real) == nullptr) continue;
-            std::string real_root(real);
-            if (real_root == "/") real_root.clear();
-            std::vector<std::string> parts;
-            if (!inside(real_root, here, parts)) continue;
-            if (file_system.current_drive < 0 || real_root.size() + 1 > best_depth) {
-                best_depth = real_root.size() + 1;
-                file_system.current_drive = d;
-                best_parts = parts;
-            }
+        std::vector<std::string> parts;
+        file_system.current_drive = drive_holding(cwd, parts);
+        if (file_system.current_drive >= 0) {
+            file_system.drives[file_system.current_drive].current = parts;
+            return;
         }
-    }
-    if (file_system.current_drive >= 0) {
-        file_system.drives[file_system.current_drive].current = best_parts;
-        return;
     }
     for (int d = 0; d < kDriveCount; ++d) {
         if (file_system.drives[d].mapped) {

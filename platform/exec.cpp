@@ -2,8 +2,10 @@
 //
 // The DOS path names a host file that the host can run: a native program or
 // a script.  DOS programs and batch files (.COM, .EXE, .BAT) that the host
-// cannot run go through the command that DOSEXEC names, when it names one.  The command tail is
-// split into arguments at blanks and tabs; no shell ever sees it.
+// cannot run go through the command that DOSEXEC names, when it names one;
+// it is told the DOS names of the program and of the current directory, so
+// that it never has to make DOS names of host names itself.  The command
+// tail is split into arguments at blanks and tabs; no shell ever sees it.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -18,12 +20,15 @@
 
 #include "platform/ascii.h"
 #include "platform/dos.h"
+#include "platform/fs_state.h"
 #include "platform/internal.h"
 
 extern char** environ;
 
 namespace dos {
 namespace {
+
+namespace fs = detail::fs;
 
 constexpr int kInvalidFormat = 11;
 
@@ -67,13 +72,59 @@ bool is_dos_program(const std::string& path) {
     return extension == "COM" || extension == "EXE" || extension == "BAT";
 }
 
-// Runs argv in `directory` and waits for it.  The exit status, or -errno
-// when the program could not be started.
-int run_and_wait(const std::vector<std::string>& arguments, const std::string& directory) {
+// The variables through which the DOSEXEC command learns the DOS names.
+constexpr const char* kProgramVariable = "DOSEXEC_PROGRAM";
+constexpr const char* kDirectoryVariable = "DOSEXEC_DIRECTORY";
+
+bool names_variable(const char* entry, const char* name) {
+    const size_t length = std::strlen(name);
+    return std::strncmp(entry, name, length) == 0 && entry[length] == '=';
+}
+
+// "X:\" and the DOS path below the drive of `parts` on `drive`; "" when a
+// name on the way can no longer be found.
+std::string full_dos_path(int drive, const std::vector<std::string>& parts) {
+    const fs::Drive* mapped = fs::mapped_drive(drive);
+    std::string below;
+    if (mapped == nullptr || !fs::dos_path_of(*mapped, parts, false, below)) return "";
+    return std::string(1, static_cast<char>('A' + drive)) + ":\\" + below;
+}
+
+// The DOSEXEC command's variables for the program at `program`: its DOS
+// path and that of the current directory, each left out when it cannot be
+// told.
+void dos_name_variables(const char* program, std::vector<std::string>& out) {
+    fs::Resolved resolved;
+    if (fs::resolve(program, fs::Want::kExisting, false, resolved) == 0) {
+        const std::string path = full_dos_path(resolved.drive, resolved.parts);
+        if (!path.empty()) out.push_back(std::string(kProgramVariable) + "=" + path);
+    }
+    const int current = fs::state().current_drive;
+    if (const fs::Drive* drive = fs::mapped_drive(current)) {
+        const std::string path = full_dos_path(current, drive->current);
+        if (!path.empty()) out.push_back(std::string(kDirectoryVariable) + "=" + path);
+    }
+}
+
+// Runs argv in `directory` and waits for it, with our environment less any
+// DOSEXEC_PROGRAM and DOSEXEC_DIRECTORY of its own, and then `variables`.
+// The exit status, or -errno when the program could not be started.
+int run_and_wait(const std::vector<std::string>& arguments, const std::string& directory,
+                 const std::vector<std::string>& variables) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (!names_variable(*entry, kProgramVariable) &&
+            !names_variable(*entry, kDirectoryVariable)) {
+            envp.push_back(*entry);
+        }
+    }
+    for (const std::string& variable : variables)
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
 
     // The child tells why it could not start through a pipe that its exec
     // closes.
@@ -100,9 +151,9 @@ int run_and_wait(const std::vector<std::string>& arguments, const std::string& d
             // A program named without a directory (the DOSEXEC command) is
             // looked for along PATH, never in the DOS directory.
             if (std::strchr(argv[0], '/') != nullptr) {
-                ::execve(argv[0], argv.data(), environ);
+                ::execve(argv[0], argv.data(), envp.data());
             } else {
-                ::execvp(argv[0], argv.data());
+                ::execvpe(argv[0], argv.data(), envp.data());
             }
             error = errno;
         }
@@ -150,6 +201,7 @@ int exec(const char* program, const char* command_tail) {
     if (!S_ISREG(info.st_mode)) return detail::fail(kAccessDenied);
 
     std::vector<std::string> arguments;
+    std::vector<std::string> variables;
     if (host_can_run(host)) {
         arguments.push_back(host);
     } else {
@@ -160,11 +212,12 @@ int exec(const char* program, const char* command_tail) {
         split_words(emulator, arguments);
         if (arguments.empty()) return detail::fail(kInvalidFormat);
         arguments.push_back(host);
+        dos_name_variables(program, variables);
     }
     split_words(command_tail != nullptr ? command_tail : "", arguments);
 
     detail::suspend_console();
-    int result = run_and_wait(arguments, detail::current_host_directory());
+    int result = run_and_wait(arguments, detail::current_host_directory(), variables);
     detail::resume_console();
     if (result < 0) return detail::fail(result == -ENOENT ? kFileNotFound : kInvalidFormat);
     exec_state.return_code = result;

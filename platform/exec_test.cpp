@@ -98,4 +98,23 @@ TEST_F(Exec, DosProgramsGoThroughTheDosexecCommand) {
     EXPECT_LT(dos::exec("C:\\NOTES.TXT", ""), 0);
 }
 
+TEST_F(Exec, TheDosexecCommandIsToldTheDosNames) {
+    ASSERT_EQ(mkdir((disk / "Long Name").c_str(), 0755), 0);
+    write_program(disk / "Long Name/my game.com", "\xb4\x4c\xcd\x21", 0644);
+    std::string emulator = host_ / "emulator";
+    write_program(emulator,
+                  "#!/bin/sh\nprintf '%s|%s' \"$DOSEXEC_PROGRAM\" \"$DOSEXEC_DIRECTORY\" > "
+                  "NAMES.TXT\n");
+    setenv("DOSEXEC", emulator.c_str(), 1);
+    // What our own environment says is not passed on.
+    setenv("DOSEXEC_PROGRAM", "C:\\OTHER.COM", 1);
+    ASSERT_EQ(dos::change_directory("\\LONGNA~1"), 0);
+    EXPECT_EQ(dos::exec("mygame~1.com", ""), 0);
+    EXPECT_EQ(read_file(disk / "Long Name/NAMES.TXT"), "C:\\LONGNA~1\\MYGAME~1.COM|C:\\LONGNA~1");
+    ASSERT_EQ(dos::change_directory("\\"), 0);
+    EXPECT_EQ(dos::exec("longna~1\\mygame~1.com", ""), 0);
+    EXPECT_EQ(read_file(disk / "NAMES.TXT"), "C:\\LONGNA~1\\MYGAME~1.COM|C:\\");
+    unsetenv("DOSEXEC_PROGRAM");
+}
+
 }  // namespace

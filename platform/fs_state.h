@@ -61,6 +61,10 @@ std::string host_join(const Drive& drive, const std::vector<std::string>& parts,
 inline std::string host_join(const Drive& drive, const std::vector<std::string>& parts) {
     return host_join(drive, parts, parts.size());
 }
+// The mapped drive whose host directory, links followed, holds the real
+// host path `real_path` most deeply (0 = A), with the host names from that
+// directory down to it in `parts`; -1 when no drive holds it.
+int drive_holding(const std::string& real_path, std::vector<std::string>& parts);
 // Bytes used by the files under the drive's root (for size=): counted once,
 // then kept up to date by the writes (add_used) until forget_used.
 uint64_t used_bytes(Drive& drive);
@@ -180,6 +184,14 @@ struct Resolved {
 // directory is missing.  0, or the negative result the caller returns
 // (already recorded).
 int resolve(const char* path, Want want, bool writing, Resolved& out);
+
+// The DOS path below the drive ("SUB\LONGNA~1", "" for the root) of the
+// host names `parts` under a drive's host directory, each under the DOS name
+// its directory lists it by.  Unless `lenient`, false when one can no longer
+// be found; with it such a name shows upper-cased (a removed medium keeps its
+// path).
+bool dos_path_of(const Drive& drive, const std::vector<std::string>& parts, bool lenient,
+                 std::string& out);
 
 // Where a write to a resolved entry lands on the host: the entry with every
 // link followed, or for a new name the directory that will hold it followed

@@ -164,6 +164,26 @@ bool entry_place_in_drive(const Resolved& resolved) {
            inside_drive(*drive, real_path(resolved.parent), true);
 }
 
+bool dos_path_of(const Drive& drive, const std::vector<std::string>& parts, bool lenient,
+                 std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        int error_number = 0;
+        std::shared_ptr<const Listing> listing =
+            list_directory(host_join(drive, parts, i), error_number);
+        const NameEntry* entry = listing ? find_host_name(*listing, parts[i]) : nullptr;
+        if (entry == nullptr && !lenient) return false;
+        if (i > 0) out += '\\';
+        if (entry != nullptr) {
+            out += entry->dos_name;
+        } else {
+            for (char c : parts[i])
+                out += ascii_upper(c);
+        }
+    }
+    return true;
+}
+
 }  // namespace fs
 
 int host_path(const char* dos_path, std::string& out, bool for_create) {

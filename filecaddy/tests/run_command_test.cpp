@@ -1,7 +1,8 @@
 // run_command_test.cpp -- E and I through the real program: host scripts
 // named as DOS programs record how they were run; the search order, the
 // command processor for batch files, the command tail's limit, the refusals,
-// a real DOS program in DOSBox, and a run in a pseudo-terminal.
+// real DOS programs in DOSBox (and what may never reach DOSBox's own
+// commands), and a run in a pseudo-terminal.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -194,10 +195,11 @@ TEST_F(RunCommand, AfterTheChildTheDirectoryIsReadAgainWithoutMarks) {
     EXPECT_EQ(after.find("Q"), std::string::npos) << after;
 }
 
-// A program of eight instructions that creates TAIL.TXT in the current
-// directory and writes its command tail (from offset 80h of its segment)
-// into it.
-constexpr const char* kTailProgram = R"(        org 100h
+// A program that creates `output` in the current directory, writes its
+// command tail (from offset 80h of its segment) into it, and then says so on
+// standard output.
+std::string tail_program(const std::string& output) {
+    return R"(        org 100h
         mov ah, 3Ch
         xor cx, cx
         mov dx, name
@@ -211,34 +213,117 @@ constexpr const char* kTailProgram = R"(        org 100h
         int 21h
         mov ah, 3Eh
         int 21h
+        mov ah, 09h
+        mov dx, said
+        int 21h
 done:   mov ax, 4C00h
         int 21h
-name:   db 'TAIL.TXT', 0
+name:   db ')" +
+           output + R"(', 0
+said:   db 'tail written', 13, 10, '$'
 )";
+}
 
-TEST_F(RunCommand, ADosProgramRunsInDosboxHeadless) {
+// A DOS program that ends at once (MOV AX,4C00h; INT 21h).
+const std::string kEndingProgram("\xb8\x00\x4c\xcd\x21", 5);
+
+// DOSEXEC for the tests: the script, with DOSBox ended for certain should
+// it never end by itself (the whole process group, so DOSBox goes too).
+std::string bounded_dosexec() {
+    return "timeout -s KILL 60 " + std::string(SOURCE_DIR) + "/scripts/dosexec-dosbox";
+}
+
+// FILECADDY with keys, drive C and the DOSBox script as DOSEXEC, started in
+// `start`; COMSPEC is not set.
+RunResult run_with_dosbox(const std::string& keys, const std::string& drive,
+                          const std::string& start) {
+    RunOptions options;
+    options.arguments = {start};
+    options.environment = {{"DOSDRIVE_C", drive},
+                           {"DOSEXEC", bounded_dosexec()},
+                           {"TZ", "UTC"},
+                           {"PATH", "/usr/bin:/bin"}};
+    options.timeout_ms = 90000;
+    return test_support::run_piped(test_support::program_path("filecaddy"), keys + "X", options);
+}
+
+TEST_F(RunCommand, DosProgramsRunInDosboxHeadless) {
     if (std::system("command -v nasm > /dev/null && command -v dosbox > /dev/null") != 0) {
         GTEST_SKIP() << "needs nasm and dosbox";
     }
+    const auto assemble = [&](const std::string& output, const std::string& program) {
+        write_file(log_ / "program.asm", tail_program(output));
+        const std::string command = "nasm -f bin -o '" + program + "' " + (log_ / "program.asm");
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    };
     mkdir((c_ / "WORK").c_str(), 0755);
-    write_file(log_ / "tail.asm", kTailProgram);
-    const std::string assemble =
-        "nasm -f bin -o " + (c_ / "WORK/TAIL.COM") + " " + (log_ / "tail.asm");
-    ASSERT_EQ(std::system(assemble.c_str()), 0);
-    RunOptions options;
-    options.arguments = {"C:\\WORK"};
-    options.environment = {{"DOSDRIVE_C", c_.path()},
-                           {"DOSEXEC", std::string(SOURCE_DIR) + "/scripts/dosexec-dosbox"},
-                           {"TZ", "UTC"}};
-    // One run, with time to spare on a loaded machine.
-    options.timeout_ms = 120000;
-    const RunResult result = test_support::run_piped(test_support::program_path("filecaddy"),
-                                                     "ITAIL\rhello world\r X", options);
-    const std::string screen = screen_of(result);
-    EXPECT_EQ(result.exit_code, 1) << screen << result.errors;
-    EXPECT_NE(screen.find("\n\nC:TAIL.COM hello world\n\n\nPress Any Key"), std::string::npos)
-        << screen << result.errors;
-    EXPECT_EQ(read_file(c_ / "WORK/TAIL.TXT"), " hello world") << result.errors;
+    assemble("TAIL.TXT", c_ / "WORK/TAIL.COM");
+    write_file(c_ / "WORK/RUN.BAT", "@echo off\r\necho from batch %1\r\ntail %1\r\n");
+    // A directory and a program with long host names, among names whose
+    // aliases DOSBox may number otherwise than FILECADDY does.
+    for (const char* directory : {"LONGDI~1", "Long Directory", "longdirectory2", "longdirect.x"})
+        mkdir((c_ / directory).c_str(), 0755);
+    assemble("TAIL.TXT", c_ / "longdirect.x/TAIL.COM");
+    assemble("ONE.TXT", c_ / "longdirect.x/tail program.com");
+    assemble("TWO.TXT", c_ / "longdirect.x/tail programs.com");
+    struct Case {
+        const char* start;
+        const char* keys;
+        const char* shown;  // from the line of what is run to the wait
+        const char* file;   // what the program wrote, on drive C
+        const char* tail;
+    };
+    const Case cases[] = {
+        {"C:\\WORK", "ITAIL\rhello world\r ", "C:TAIL.COM hello world\ntail written\n",
+         "WORK/TAIL.TXT", " hello world"},
+        // A batch file ends as a program does; what its commands write is shown.
+        {"C:\\WORK", "IRUN\rfast\r ", "C:RUN.BAT fast\nfrom batch fast\ntail written\n",
+         "WORK/TAIL.TXT", " fast"},
+        {"C:\\LONGDI~1.X", "ITAIL\rin long\r ", "C:TAIL.COM in long\ntail written\n",
+         "longdirect.x/TAIL.TXT", " in long"},
+        {"C:\\LONGDI~1.X", "ITAILPR~1\rnamed\r ", "C:TAILPR~1.COM named\ntail written\n",
+         "longdirect.x/ONE.TXT", " named"},
+    };
+    for (const Case& c : cases) {
+        unlink((c_ / c.file).c_str());
+        const RunResult result = run_with_dosbox(c.keys, c_.path(), c.start);
+        const std::string screen = screen_of(result);
+        EXPECT_EQ(result.exit_code, 1) << c.keys << screen << result.errors;
+        EXPECT_NE(screen.find(std::string("\n\n") + c.shown + "\n\nPress Any Key"),
+                  std::string::npos)
+            << c.keys << screen << result.errors;
+        EXPECT_EQ(read_file(c_ / c.file), c.tail) << c.keys << result.errors;
+    }
+    EXPECT_FALSE(file_exists(c_ / "longdirect.x/TWO.TXT"));
+}
+
+TEST_F(RunCommand, NothingTypedOrNamedBecomesACommandOfDosbox) {
+    // Line feeds in the tail, or in the program's host name, would each
+    // start a command of DOSBox's own: here, copying a file out of the drive.
+    mkdir((c_ / "WORK").c_str(), 0755);
+    write_file(c_ / "A.TXT", "a");
+    write_file(c_ / "WORK/X.COM", kEndingProgram);
+    TempDir outside;
+    const std::string injected = "\nmount q " + outside.path() + "\ncopy c:\\A.TXT q:\\X.TXT";
+    write_file(c_ / "WORK/x\nmount q ..\ncopy c:\\A.TXT q:\\X.TXT\nrem.com", kEndingProgram);
+    struct Case {
+        std::string keys;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"IX\rx" + injected + "\r ", "the command tail holds a control character"},
+        // The list is ., .., X.COM, then the host name as XMOUNT~1.COM.
+        {"   Ep\r ", "the program's host name holds a control character"},
+    };
+    for (const Case& c : cases) {
+        const RunResult result = run_with_dosbox(c.keys, c_.path(), "C:\\WORK");
+        EXPECT_NE(result.errors.find(c.refusal), std::string::npos) << c.keys << result.errors;
+        EXPECT_NE(screen_of(result).find("\n\nPress Any Key Returns To FILECADDY"),
+                  std::string::npos);
+        EXPECT_FALSE(file_exists(outside / "X.TXT"));
+        EXPECT_FALSE(file_exists(c_ / "X.TXT"));
+        EXPECT_FALSE(file_exists(c_ / "WORK/X.TXT"));
+    }
 }
 
 // The terminal's modes as the program's side of a pseudo-terminal has them.

@@ -322,6 +322,11 @@ const std::vector<std::string>& environment();
 // ---------------------------------------------------------------- child programs
 
 // 4Bh: runs the DOS path `program` with the command tail; 0 or -error.
+// A host program (below) runs as itself; a DOS program (.COM, .EXE, .BAT)
+// that the host cannot run goes through the command DOSEXEC names, which
+// gets its host path and the words of the tail as arguments, and the DOS
+// paths of the program and of the current directory, in the names the
+// layer lists them by, in DOSEXEC_PROGRAM and DOSEXEC_DIRECTORY.
 int exec(const char* program, const char* command_tail);
 int get_return_code();  // 4Dh
 
