@@ -441,15 +441,21 @@ TEST(BlankerArguments, HelpVersionAndRefusals) {
         {{"--help"}, 0, "usage: blanker [--help | --version]\n", ""},
         {{"--bogus"}, 2, "", "blanker: unknown argument --bogus\nusage: blanker"},
         {{"FILE.BAT"}, 2, "", "blanker: unknown argument FILE.BAT\n"},
+        // An abbreviation of an option is the option; a value it takes none
+        // of, or "--", is refused as the word it is.
+        {{"--vers"}, 0, "BLANKER 1.02\n", ""},
+        {{"--help=no"}, 2, "", "blanker: unknown argument --help=no\n"},
+        {{"--help", "--"}, 2, "", "blanker: unknown argument --\n"},
     };
     for (const Case& c : cases) {
         test_support::RunOptions options;
         options.arguments = c.arguments;
         RunResult result =
             test_support::run_piped(test_support::program_path("blanker"), "", options);
-        EXPECT_EQ(result.exit_code, c.exit_code) << c.arguments[0];
-        EXPECT_EQ(result.output.substr(0, std::strlen(c.output)), c.output) << c.arguments[0];
-        EXPECT_EQ(result.errors.substr(0, std::strlen(c.errors)), c.errors) << c.arguments[0];
+        SCOPED_TRACE(c.arguments.back());
+        EXPECT_EQ(result.exit_code, c.exit_code);
+        EXPECT_EQ(result.output.substr(0, std::strlen(c.output)), c.output);
+        EXPECT_EQ(result.errors.substr(0, std::strlen(c.errors)), c.errors);
         if (c.exit_code != 0) {
             EXPECT_EQ(result.output, "");
         }

@@ -1,5 +1,8 @@
-// command_line.cpp -- BLANKER's answers to --help and --version.
+// command_line.cpp -- BLANKER's answers to --help and --version, read with
+// getopt_long (so that an abbreviation such as --vers does as well).
 #include "blanker/command_line.h"
+
+#include <getopt.h>
 
 #include <cstring>
 
@@ -25,8 +28,25 @@ constexpr const char kHelp[] =
 
 constexpr const char kVersion[] = "BLANKER 1.02\n";
 
+enum : int { kHelpOption = 1, kVersionOption };
+
+constexpr option kLongOptions[] = {
+    {"help", no_argument, nullptr, kHelpOption},
+    {"version", no_argument, nullptr, kVersionOption},
+    {nullptr, 0, nullptr, 0},
+};
+
 void write_text(int handle, const char* text) {
     dos::write(handle, text, static_cast<uint32_t>(std::strlen(text)));
+}
+
+int refuse(const char* argument) {
+    int errors = dos::host_standard(2);
+    write_text(errors, "blanker: unknown argument ");
+    write_text(errors, argument);
+    write_text(errors, "\n");
+    write_text(errors, kUsage);
+    return 2;
 }
 
 }  // namespace
@@ -34,16 +54,22 @@ void write_text(int handle, const char* text) {
 int run_command_line(int argument_count, char** arguments) {
     dos::startup_command_line();
     bool help = false;
-    for (int i = 1; i < argument_count; ++i) {
-        if (std::strcmp(arguments[i], "--help") == 0) {
+    opterr = 0;
+    optind = 0;  // getopt_long starts afresh on these arguments
+    for (;;) {
+        const int at = optind == 0 ? 1 : optind;  // the argument being read
+        // '+': the first argument that is no option ends the options, and is
+        // refused below; ':': nothing of getopt_long's own is said.
+        const int found = getopt_long(argument_count, arguments, "+:", kLongOptions, nullptr);
+        if (found == kHelpOption) {
             help = true;
-        } else if (std::strcmp(arguments[i], "--version") != 0) {
-            int errors = dos::host_standard(2);
-            write_text(errors, "blanker: unknown argument ");
-            write_text(errors, arguments[i]);
-            write_text(errors, "\n");
-            write_text(errors, kUsage);
-            return 2;
+        } else if (found == -1) {
+            // An argument that is no option, "--" included, is refused.
+            if (optind > at) return refuse(arguments[optind - 1]);
+            if (optind < argument_count) return refuse(arguments[optind]);
+            break;
+        } else if (found != kVersionOption) {
+            return refuse(arguments[at]);
         }
     }
     int out = dos::host_standard(1);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "konva/bytes/sequence_fuzz_check.h"
+#include "konva/testing/sequence_fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static test_support::FuzzDrive drive;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "konva/bytes/byte_ops_test_io.h"
+#include "konva/testing/byte_ops_test_io.h"
 
 namespace konva {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "konva/bytes/sequence_fuzz_check.h"
+#include "konva/testing/sequence_fuzz_check.h"
 #include "tests/support/process.h"
 
 namespace konva::fuzz {

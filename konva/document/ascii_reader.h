@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "konva/convert/engine.h"
+#include "konva/convert/engine/engine.h"
 #include "konva/document/events.h"
 #include "platform/byte_scan.h"
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "konva/convert/engine.h"
-#include "konva/convert/formats.h"
+#include "konva/convert/engine/engine.h"
+#include "konva/convert/engine/formats.h"
 #include "konva/document/writer_flow.h"
 
 namespace konva::document {

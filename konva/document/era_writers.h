@@ -10,10 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "konva/convert/engine.h"
-#include "konva/convert/multimate_layout.h"
-#include "konva/convert/wordstar_codes.h"
-#include "konva/convert/ws2000_format.h"
+#include "konva/convert/engine/engine.h"
+#include "konva/convert/multimate/multimate_layout.h"
+#include "konva/convert/wordstar/wordstar_codes.h"
+#include "konva/convert/ws2000/ws2000_format.h"
 #include "konva/document/characters.h"
 #include "konva/document/events.h"
 

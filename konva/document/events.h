@@ -25,7 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "konva/convert/wordstar_codes.h"
+#include "konva/convert/wordstar/wordstar_codes.h"
 
 namespace konva::document {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "konva/convert/convert_test_support.h"
-#include "konva/convert/ws2000_format.h"
+#include "konva/convert/ws2000/ws2000_format.h"
+#include "konva/testing/convert_test_support.h"
 #include "konva/testing/document_support.h"
 
 namespace konva::testing {

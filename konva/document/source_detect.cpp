@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "konva/convert/wordstar_codes.h"
-#include "konva/convert/ws2000_format.h"
-#include "konva/convert/xywrite_rules.h"
+#include "konva/convert/wordstar/wordstar_codes.h"
+#include "konva/convert/ws2000/ws2000_format.h"
+#include "konva/convert/xywrite/xywrite_rules.h"
 #include "konva/document/events.h"
 #include "konva/document/ws2000_reader.h"
 

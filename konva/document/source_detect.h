@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "konva/convert/formats.h"
+#include "konva/convert/engine/formats.h"
 
 namespace konva::document {
 

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "konva/convert/convert_test_support.h"
-#include "konva/convert/converters.h"
-#include "konva/convert/ws2000_format.h"
+#include "konva/convert/engine/converters.h"
+#include "konva/convert/ws2000/ws2000_format.h"
 #include "konva/document/convert_document.h"
+#include "konva/testing/convert_test_support.h"
 #include "konva/testing/document_support.h"
 #include "konva/testing/pandoc_reading.h"
 #include "tests/support/era_fixtures.h"

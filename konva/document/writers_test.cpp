@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "konva/convert/convert_test_support.h"
-#include "konva/convert/reader_fuzz_check.h"
-#include "konva/convert/ws2000_format.h"
+#include "konva/convert/ws2000/ws2000_format.h"
+#include "konva/testing/convert_test_support.h"
 #include "konva/testing/document_support.h"
+#include "konva/testing/reader_fuzz_check.h"
 
 namespace konva::testing {
 namespace {

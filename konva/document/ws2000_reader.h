@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "konva/convert/ws2000_format.h"
+#include "konva/convert/ws2000/ws2000_format.h"
 #include "konva/document/events.h"
 #include "platform/byte_scan.h"
 

@@ -14,8 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "konva/convert/engine.h"
-#include "konva/convert/xywrite_rules.h"
+#include "konva/convert/engine/engine.h"
+#include "konva/convert/xywrite/xywrite_rules.h"
 #include "konva/document/events.h"
 #include "platform/byte_scan.h"
 

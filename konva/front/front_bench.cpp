@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "konva/convert/converters.h"
+#include "konva/convert/engine/converters.h"
 #include "platform/dos.h"
 #include "tests/support/process.h"
 

@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "konva/convert/conversion_table.h"
+#include "konva/convert/engine/conversion_table.h"
 #include "konva/menus/file_checks.h"
 #include "konva/menus/help.h"
 #include "konva/menus/menu_two.h"

@@ -12,7 +12,7 @@
 #include "konva/bytes/byte_ops.h"
 #include "konva/bytes/byte_sequence_file.h"
 #include "konva/bytes/replace.h"
-#include "konva/convert/engine.h"
+#include "konva/convert/engine/engine.h"
 #include "konva/menus/file_checks.h"
 #include "konva/menus/help.h"
 #include "konva/menus/hex_entry.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "konva/convert/formats.h"
+#include "konva/convert/engine/formats.h"
 #include "konva/line_record.h"
 
 namespace konva {

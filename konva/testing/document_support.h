@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "konva/convert/formats.h"
-#include "konva/convert/memory_out.h"
+#include "konva/convert/engine/formats.h"
 #include "konva/document/ascii_reader.h"
 #include "konva/document/convert_document.h"
 #include "konva/document/era_writers.h"
@@ -19,6 +18,7 @@
 #include "konva/document/wordstar_reader.h"
 #include "konva/document/ws2000_reader.h"
 #include "konva/document/xywrite_reader.h"
+#include "konva/testing/memory_out.h"
 
 namespace konva::testing {
 

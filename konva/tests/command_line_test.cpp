@@ -278,6 +278,37 @@ TEST(CommandLine, StandardInputAndOutput) {
     EXPECT_TRUE(xor_piped.output == inverted);
 }
 
+// The forms of options users know: a unique abbreviation, the value after
+// '=', options among the files in any order.  An abbreviation that fits two
+// options is refused.
+TEST(CommandLine, OptionsTakeTheUsualForms) {
+    TempDir dir;
+    write_file(dir / "letter.ws", fixture("letter.ws"));
+    RunResult plain =
+        konva_with({"--from", "W", "--to", "A", "--dot", "delete", dir / "letter.ws", dir / "out"});
+    ASSERT_EQ(plain.exit_code, 0) << plain.errors;
+    const std::string expected = read_file(dir / "out");
+    struct Form {
+        std::vector<std::string> arguments;
+        std::string target;
+    };
+    const Form forms[] = {
+        {{"--fr", "W", "--to=A", "--do=delete", dir / "letter.ws", dir / "out1"}, dir / "out1"},
+        {{dir / "letter.ws", "--from=W", dir / "out2", "--to", "A", "--dot", "delete"},
+         dir / "out2"},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.target);
+        RunResult result = konva_with(form.arguments);
+        EXPECT_EQ(result.exit_code, 0) << result.errors;
+        EXPECT_TRUE(read_file(form.target) == expected);
+    }
+    RunResult ambiguous = konva_with({"--from", "W", "--t", "A", dir / "letter.ws", dir / "out3"});
+    EXPECT_EQ(ambiguous.exit_code, 2);
+    EXPECT_THAT(ambiguous.errors, StartsWith("konva: unknown option --t\nusage: konva"));
+    EXPECT_FALSE(file_exists(dir / "out3"));
+}
+
 TEST(CommandLine, NamesThatStartWithADashAfterTheEndOfOptions) {
     TempDir dir;
     write_file(dir / "-in", "one\r\n");

@@ -8,13 +8,13 @@
 
 #include <string>
 
-#include "konva/convert/convert_test_support.h"
-#include "konva/convert/multimate_layout.h"
-#include "konva/convert/multimate_rules.h"
-#include "konva/convert/ws2000_format.h"
-#include "konva/convert/ws2000_reader_rules.h"
-#include "konva/convert/ws2000_writer_rules.h"
-#include "konva/convert/xywrite_rules.h"
+#include "konva/testing/convert_test_support.h"
+#include "konva/convert/multimate/multimate_layout.h"
+#include "konva/convert/multimate/multimate_rules.h"
+#include "konva/convert/ws2000/ws2000_format.h"
+#include "konva/convert/ws2000/ws2000_reader_rules.h"
+#include "konva/convert/ws2000/ws2000_writer_rules.h"
+#include "konva/convert/xywrite/xywrite_rules.h"
 #include "konva/tests/konva_session.h"
 #include "tests/support/era_fixtures.h"
 
