@@ -27,9 +27,15 @@ bool passes_through(uint8_t byte) {
 
 constexpr size_t kOutputBytes = 8192;
 
+// The bytes written to a terminal since its last line feed, as far as they
+// fit: what a program without a screen of its own shows again after a stop.
+constexpr size_t kLineBytes = 256;
+
 struct OutputState {
     char buffer[kOutputBytes];
     size_t length = 0;
+    uint8_t line[kLineBytes];
+    size_t line_length = 0;
 };
 OutputState output;
 
@@ -85,6 +91,18 @@ void flush_output() {
     output.length = 0;
 }
 
+void show_line_again() {
+    uint8_t line[kLineBytes];
+    const size_t length = output.line_length;
+    std::memcpy(line, output.line, length);
+    // From the start of the row the cursor is on: a new one below the
+    // shell's lines, or the program's own when the stop was not made.
+    static const uint8_t kReturn = '\r';
+    console_write(&kReturn, 1);
+    console_write(line, length);
+    flush_output();
+}
+
 }  // namespace console
 
 void console_write(const uint8_t* bytes, size_t count) {
@@ -98,6 +116,11 @@ void console_write(const uint8_t* bytes, size_t count) {
         return;
     }
     for (size_t i = 0; i < count; ++i) {
+        if (bytes[i] == '\n') {
+            console::output.line_length = 0;
+        } else if (console::output.line_length < console::kLineBytes) {
+            console::output.line[console::output.line_length++] = bytes[i];
+        }
         if (console::passes_through(bytes[i])) {
             console::put_bytes(reinterpret_cast<const char*>(bytes + i), 1);
         } else {

@@ -3,7 +3,8 @@
 #pragma once
 
 #ifndef DOS_PLATFORM_INTERNAL
-#error "console_state.h belongs to the DOS services layer; program code includes platform/include/ only"
+#error \
+    "console_state.h belongs to the DOS services layer; program code includes platform/include/ only"
 #endif
 
 #include <cstddef>
@@ -20,6 +21,13 @@ bool output_is_terminal();
 // Whether the terminal shows UTF-8 (LC_ALL, LC_CTYPE, LANG).
 bool output_is_utf8();
 
+// Stops the program for the shell (SIGTSTP's default) with the terminal in
+// its own modes and the stop hook run first; on going on, raw mode again.
+void stop_program();
+// Whether a program without a screen of its own has gone on after a stop
+// since this was last asked.
+bool take_line_to_show_again();
+
 // ---- devices.cpp
 
 // Reads DOSPRN again (and closes the printer of before).
@@ -30,6 +38,9 @@ void init_printer();
 // Writes what console_write has buffered.  Uses only write(2), so that a
 // signal handler may call it.
 void flush_output();
+// After a stop: the line the program was on, written again from the start
+// of the row the cursor is on (below what the shell wrote meanwhile).
+void show_line_again();
 
 // ---- keyboard.cpp
 

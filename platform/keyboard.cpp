@@ -84,6 +84,7 @@ constexpr NamedSequence kTerminfoKeys[] = {
     {"kend", kEnd},   {"kcud1", kDown}, {"knp", kPageDown}, {"kich1", kInsert}, {"kdch1", kDelete},
 };
 
+constexpr uint8_t kCtrlZ = 0x1A;
 constexpr size_t kInputBytes = 512;
 constexpr int kQueuedKeys = 16;
 
@@ -102,6 +103,7 @@ struct KeyboardState {
     // again are held back everywhere but in the wait for input itself.
     bool holding_signals = false;
     sigset_t mask_while_waiting;
+    bool ctrl_z_stops = false;  // set_ctrl_z_stops
 };
 KeyboardState keyboard;
 
@@ -188,6 +190,14 @@ void add_sequence(const char* bytes, uint8_t scan) {
     sequence.scan = scan;
 }
 
+// What the user sees is brought up to date: the screen drawn (again, after a
+// stop or a new size), or the last line of a program without a screen
+// written again after a stop.
+void show_again_after_stop() {
+    if (take_line_to_show_again()) show_line_again();
+    run_wait_hook();
+}
+
 // Reads what standard input has within `timeout_ms` (-1: waits as long as it
 // takes).  True when bytes came; at the end of the input sets `at_end`.
 bool fill(int timeout_ms) {
@@ -205,7 +215,7 @@ bool fill(int timeout_ms) {
         if (ready < 0 && errno == EINTR) {
             // A signal while waiting (the terminal resized, the program
             // continued after a stop): the screen may have to be drawn again.
-            if (timeout_ms != 0) run_wait_hook();
+            if (timeout_ms != 0) show_again_after_stop();
             continue;
         }
         if (ready == 0) return false;
@@ -374,15 +384,25 @@ Key wait_key() {
     flush_output();
     HoldScreenSignals held;
     run_wait_hook();
-    while (keyboard.queue_count == 0) {
-        if (buffered() > 0) {
-            decode();
-        } else if (!fill(-1) && keyboard.at_end) {
-            // The keys have run out: nothing more can happen.
-            terminate(3);
+    for (;;) {
+        while (keyboard.queue_count == 0) {
+            if (buffered() > 0) {
+                decode();
+            } else if (!fill(-1) && keyboard.at_end) {
+                // The keys have run out: nothing more can happen.
+                terminate(3);
+            }
         }
+        if (!keyboard.ctrl_z_stops || !input_is_terminal() ||
+            keyboard.queue[keyboard.queue_start].character != kCtrlZ) {
+            return pop();
+        }
+        // Ctrl-Z stops the program here; the wait goes on after it.
+        keyboard.queue_start = (keyboard.queue_start + 1) % kQueuedKeys;
+        --keyboard.queue_count;
+        stop_program();
+        show_again_after_stop();
     }
-    return pop();
 }
 
 bool peek_key(Key& key) {
@@ -401,6 +421,14 @@ bool poll_key(Key& key) {
 }
 
 }  // namespace dos::detail::console
+
+namespace dos {
+bool set_ctrl_z_stops(bool on) {
+    bool before = detail::console::keyboard.ctrl_z_stops;
+    detail::console::keyboard.ctrl_z_stops = on;
+    return before;
+}
+}  // namespace dos
 
 // terminfo's header defines many short macros; it comes last and serves only
 // the function below.

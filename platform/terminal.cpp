@@ -64,29 +64,15 @@ void enter_raw_mode() {
     if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0) terminal.raw = 1;
 }
 
+// Set when a program that draws no screen of its own (no stop hook) has gone
+// on after a stop: the key wait then shows its last line again.
+volatile sig_atomic_t line_to_show_again = 0;
+
 void on_stop_signal(int) {
-    // Ctrl-Z from outside (the key itself is an ordinary key in raw mode):
-    // give the terminal back while stopped, take it again on continuing.
-    // SIGTSTP is blocked while this runs; it is let through for the stop
-    // itself, or it would stay pending and bring us back here at once.
-    int saved_errno = errno;
-    bool was_raw = terminal.raw != 0;
-    if (void (*hook)() = stop_hook; hook != nullptr) hook();
-    restore_modes();
-    struct sigaction stop {
-    }, ours{};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    sigaction(SIGTSTP, &stop, &ours);
-    sigset_t only_stop, before;
-    sigemptyset(&only_stop);
-    sigaddset(&only_stop, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &only_stop, &before);
-    raise(SIGTSTP);
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    sigaction(SIGTSTP, &ours, nullptr);
-    if (was_raw) enter_raw_mode();
-    errno = saved_errno;
+    // Ctrl-Z from outside (the key itself is an ordinary key in raw mode
+    // unless the program lets it stop it): give the terminal back while
+    // stopped, take it again on continuing.
+    console::stop_program();
 }
 
 bool locale_is_utf8() {
@@ -127,6 +113,49 @@ void install_handlers() {
 }  // namespace
 
 namespace console {
+
+void stop_program() {
+    // SIGTSTP is blocked here (in its handler, or in a key wait); it is let
+    // through for the stop itself, or it would stay pending and bring the
+    // program back here at once.
+    int saved_errno = errno;
+    bool was_raw = terminal.raw != 0;
+    void (*hook)() = stop_hook;
+    if (hook != nullptr) hook();
+    restore_modes();
+    struct sigaction stop {
+    }, ours{};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &ours);
+    sigset_t only_stop, before;
+    sigemptyset(&only_stop);
+    sigaddset(&only_stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &only_stop, &before);
+    raise(SIGTSTP);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+    // A continue that the caller holds back (a key wait does) has nothing
+    // left to tell: the hook has already asked for the screen to be drawn
+    // again, and taken now it does not have it drawn twice.
+    if (sigismember(&before, SIGCONT) == 1) {
+        sigset_t only_continue;
+        sigemptyset(&only_continue);
+        sigaddset(&only_continue, SIGCONT);
+        const timespec no_wait{0, 0};
+        sigtimedwait(&only_continue, nullptr, &no_wait);
+    }
+    if (was_raw) enter_raw_mode();
+    if (hook == nullptr) line_to_show_again = 1;
+    errno = saved_errno;
+}
+
+bool take_line_to_show_again() {
+    bool take = line_to_show_again != 0;
+    line_to_show_again = 0;
+    return take;
+}
+
 bool input_is_terminal() {
     return terminal.input_terminal;
 }

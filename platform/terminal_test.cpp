@@ -120,4 +120,40 @@ TEST(Terminal, CtrlCTypedIsAKeyAndNeverStopsTheProgram) {
     EXPECT_NE(session.output.find("KEY 2C1A"), std::string::npos);  // Ctrl-Z
 }
 
+// A program that lets Ctrl-Z stop it, started by a shell with job control:
+// the key stops it with the terminal in its own modes, and "fg" brings it
+// back raw, its line shown again.  From a pipe Ctrl-Z stays a key.
+TEST(Terminal, CtrlZStopsTheProgramForTheShellWhereItIsLetDoSo) {
+    test_support::PtyOptions options;
+    options.arguments = {"-i"};
+    options.environment["PS1"] = "shell> ";
+    auto shell = test_support::start_in_pty("/bin/sh", options);
+    ASSERT_TRUE(shell.wait_for("shell> "));
+    shell.type(test_support::program_path("console_probe") + " stops\r");
+    ASSERT_TRUE(shell.wait_for("ready\r\nkey? "));
+    shell.output.clear();
+    shell.type("\x1a");
+    ASSERT_TRUE(shell.wait_for("shell> ")) << shell.output;
+    EXPECT_NE(shell.output.find("Stopped"), std::string::npos) << shell.output;
+    EXPECT_TRUE(is_cooked(shell.master_fd));
+    shell.output.clear();
+    shell.type("fg\r");
+    ASSERT_TRUE(shell.wait_for("key? ")) << shell.output;
+    EXPECT_TRUE(is_raw(shell.master_fd));
+    shell.type("a");
+    ASSERT_TRUE(shell.wait_for("KEY 1E61"));
+    EXPECT_EQ(shell.output.find("KEY 2C1A"), std::string::npos) << "Ctrl-Z was used up";
+    shell.type("q");
+    ASSERT_TRUE(shell.wait_for("shell> "));
+    shell.type("exit\r");
+    EXPECT_EQ(shell.wait_exit(), 0);
+
+    test_support::RunOptions piped;
+    piped.arguments = {"stops"};
+    const test_support::RunResult keys =
+        test_support::run_piped(test_support::program_path("console_probe"), "\x1aq", piped);
+    EXPECT_EQ(keys.exit_code, 0);
+    EXPECT_NE(keys.output.find("KEY 2C1A"), std::string::npos) << keys.output;
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 #include "platform/video.h"
 
 #include <ncursesw/curses.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -350,10 +352,36 @@ bool large_enough() {
     return LINES >= kRows && COLS >= kColumns;
 }
 
+// The size the terminal has now, asked of it directly: a wait for a key holds
+// SIGWINCH back outside the wait itself, so the signal alone may come late.
+void take_up_size() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+        return;
+    }
+    if (size.ws_row == LINES && size.ws_col == COLS) return;
+    resize_term(size.ws_row, size.ws_col);
+    clearok(curscr, TRUE);
+    video.drawn_valid = false;
+}
+
+// Sleeps a short while with the signals of a new size, a stop and a continue
+// let through, whatever the caller holds back: a wait for a key blocks them
+// everywhere but in its own wait, and this wait is in its place.
+void sleep_for_size() {
+    sigset_t mask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    for (int signal_number : {SIGWINCH, SIGCONT, SIGTSTP})
+        sigdelset(&mask, signal_number);
+    const timespec delay{0, kSizeCheckMs * 1'000'000L};
+    ppoll(nullptr, 0, &delay, &mask);
+}
+
 // A terminal smaller than the screen would cut it: the user is told the
-// size needed, and the program waits here until the terminal has it.
+// size needed, and the program waits here until the terminal has it.  A stop
+// and a continue in the meantime work as anywhere else.
 void wait_for_size() {
-    while (take_up_signals(), !large_enough()) {
+    while (take_up_signals(), take_up_size(), !large_enough()) {
         char lines[4][48];
         std::snprintf(lines[0], sizeof lines[0], "The screen needs a terminal");
         std::snprintf(lines[1], sizeof lines[1], "of %d columns and %d rows;", kColumns, kRows);
@@ -367,10 +395,7 @@ void wait_for_size() {
         refresh();
         std::fflush(stdout);
         video.drawn_valid = false;
-        struct timespec delay {
-            0, kSizeCheckMs * 1'000'000L
-        };
-        nanosleep(&delay, nullptr);
+        sleep_for_size();
     }
 }
 

@@ -88,6 +88,16 @@ uint8_t read_key() {
     return static_cast<uint8_t>(dos::ascii_upper(key));
 }
 
+uint8_t read_command_key() {
+    // Put back on every way out: a critical error may end the wait with an
+    // exception.
+    struct Stops {
+        bool before = dos::set_ctrl_z_stops(true);
+        ~Stops() { dos::set_ctrl_z_stops(before); }
+    } stops;
+    return read_key();
+}
+
 uint8_t poll_key() {
     int key = dos::direct_console_input();
     console.pending_key = key > 0 ? static_cast<uint8_t>(key) : 0;

@@ -55,6 +55,10 @@ size_t format_to(char* out, size_t size, const char* format, ...)
 // Ctrl-C handling (Ctrl-C is the key 3); a to z come back as A to Z.  A
 // function or cursor key comes as two keys, 0 and then its second code.
 uint8_t read_key();
+// read_key for the command key of the list: there Ctrl-Z typed on a terminal
+// stops FILECADDY for the shell (its line shown again when it goes on);
+// everywhere else it is the key 1Ah.
+uint8_t read_command_key();
 // The key waiting, without waiting (it becomes the pending key), or 0 when
 // none is waiting (the pending key is then cleared).  Listings call it once
 // per item and stop on ESC.

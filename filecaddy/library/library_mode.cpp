@@ -272,7 +272,7 @@ void library_loop() {
         } else {
             show_entry_line();
         }
-        const uint8_t key = read_key();
+        const uint8_t key = read_command_key();
         put_char(static_cast<char>(key));
         if (key == 'X') {
             if (library_open(library)) close_library();

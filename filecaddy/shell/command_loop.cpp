@@ -130,7 +130,7 @@ void command_loop() {
             for (;;) {
                 if (program.critical_error_pending) report_critical_error();
                 show_entry_line();
-                uint8_t key = read_key();
+                uint8_t key = read_command_key();
                 if (key == 'X') dos::terminate(1);
                 put_char(static_cast<char>(key));
                 run_key(key);

@@ -52,6 +52,7 @@ HexStep HexByteState::take(int key, uint8_t& value) {
 }
 
 HexRead read_hex_byte(uint8_t& value) {
+    TypedKeys typed;
     HexByteState digits;
     for (;;) {
         const uint16_t echo_start = dos::bios_get_cursor(0);

@@ -322,6 +322,9 @@ void run_konva() {
     clear_screen();
     screen_write(texts.banner, cell(0, 0), kCells);
     pause_seconds(1);
+    // The menus' keys: Ctrl-Z stops KONVA for the shell, as in other terminal
+    // programs (a typed line keeps it as a key).
+    dos::set_ctrl_z_stops(true);
     Step step = Step::kTop;
     for (;;) {
         switch (step) {

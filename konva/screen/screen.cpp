@@ -136,6 +136,7 @@ void echo_at_cursor(uint8_t c) {
 }
 
 int line_input(uint8_t* record) {
+    TypedKeys typed;
     int capacity = record[0];
     char* text = reinterpret_cast<char*>(record + 2);
     int count = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "konva/line_record.h"
+#include "platform/dos.h"
 
 namespace konva {
 
@@ -60,9 +61,22 @@ int read_key_no_echo();
 uint16_t bios_read_key();
 // BIOS 10h/0Ah: writes one copy of `c` at the cursor, cursor not moved.
 void echo_at_cursor(uint8_t c);
+// While one lives, Ctrl-Z is a key of what is being typed (a byte of a
+// sequence, a character of a name) rather than a stop of the program.
+class TypedKeys {
+  public:
+    TypedKeys() : stops_before_(dos::set_ctrl_z_stops(false)) {}
+    ~TypedKeys() { dos::set_ctrl_z_stops(stops_before_); }
+    TypedKeys(const TypedKeys&) = delete;
+    TypedKeys& operator=(const TypedKeys&) = delete;
+
+  private:
+    bool stops_before_;
+};
+
 // DOS 0Ah into `record` (capacity byte, count, characters), echoed on the
 // video screen; the closing carriage return is then replaced by a NUL.
-// Returns the count typed.
+// Returns the count typed; Ctrl-Z is one of the keys it takes.
 template <int Capacity>
 int line_input(LineRecord<Capacity>& record);
 int line_input(uint8_t* dos_record);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <vterm.h>
 
 #include <functional>
@@ -224,6 +225,101 @@ TEST(KonvaTerminal, ATerminalTooSmallIsToldTheSizeAndWaitedFor) {
     ASSERT_TRUE(session.wait_for("KONVA another?(Y/N)"));
     session.type("n");
     EXPECT_EQ(session.wait_exit(), 0);
+}
+
+void set_size(const test_support::PtySession& session, int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ASSERT_EQ(ioctl(session.master_fd, TIOCSWINSZ, &size), 0);
+}
+
+// Made smaller than the screen and large again at any question, page or
+// line the menus wait at: the size needed is said, a stop and a continue
+// meanwhile pass, and the screen comes back as it was, ready for the next
+// key.
+TEST(KonvaTerminal, ComesBackWhereverTheSizeIsRestored) {
+    struct Place {
+        const char* name;
+        std::string keys;  // from Menu One's source question
+        int row, column;   // where the place shows `text`
+        const char* text;
+    };
+    const Place places[] = {
+        {"Menu One's source question", "", 16, 0, "Source file format (or option):"},
+        {"the target question", "W", 17, 0, "Target file format:"},
+        {"the dot-command question", "WA", 20, 0, "[D]elete or [P]reserve dot commands:"},
+        {"the tab width", "WX", 20, 0, "What is the tab width (return=default of 5)?"},
+        {"a file name", "P", 18, 0, "Name of Source file (drive optional):"},
+        {"help page 2", "?2", 0, 30, "LOGICAL OPTIONS"},
+        {"Menu Two's question", " ", 17, 0, "What Option:"},
+        {"the closing question", "\x1b[F", 23, 30, "KONVA another?(Y/N)"},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        TempDir drive;
+        auto session = test_support::start_in_pty(test_support::program_path("konva"),
+                                                  testing::pty_options(drive, "", true));
+        ASSERT_TRUE(session.wait_for("Source file format"));
+        session.type(place.keys);
+        ASSERT_TRUE(session.wait_for(place.text));
+        session.output.clear();
+        set_size(session, 20, 70);
+        ASSERT_TRUE(session.wait_for("Make it larger to go on.")) << session.output;
+        session.output.clear();
+        kill(session.pid, SIGSTOP);
+        kill(session.pid, SIGCONT);
+        ASSERT_TRUE(session.wait_for("Make it larger to go on.")) << "drawn again after the stop";
+        session.output.clear();
+        set_size(session, 25, 80);
+        ASSERT_TRUE(session.wait_for(place.text)) << session.output;
+        EXPECT_TRUE(Terminal(session.output).shows(place.row, place.column, place.text));
+        kill(session.pid, SIGTERM);
+        EXPECT_EQ(session.wait_exit(), 128 + SIGTERM);
+    }
+}
+
+// Ctrl-Z at a question of the menus stops KONVA for the shell that started
+// it, with the user's screen and the terminal's modes back; "fg" draws the
+// menu again.  In a typed line Ctrl-Z is a key: a sequence of Menu Two
+// holds the byte.
+TEST(KonvaTerminal, CtrlZStopsTheMenusAndIsAKeyOfATypedLine) {
+    TempDir drive;
+    test_support::write_file(drive / "IN", "one a\x1a two");
+    PtyOptions options = testing::pty_options(drive, "", true);
+    options.arguments = {"-i"};
+    options.environment["PS1"] = "shell> ";
+    auto shell = test_support::start_in_pty("/bin/sh", options);
+    ASSERT_TRUE(shell.wait_for("shell> "));
+    shell.type(test_support::program_path("konva") + "\r");
+    ASSERT_TRUE(shell.wait_for("Source file format"));
+    shell.type("\x1a");
+    ASSERT_TRUE(shell.wait_for("Stopped")) << shell.output;
+    ASSERT_TRUE(shell.wait_for("shell> ", 2000));
+    termios modes{};
+    ASSERT_EQ(tcgetattr(shell.master_fd, &modes), 0);
+    EXPECT_NE(modes.c_lflag & ICANON, 0u) << "the terminal's own modes while stopped";
+    Terminal stopped(shell.output);
+    for (int r = 0; r < 25; ++r) {
+        EXPECT_EQ(stopped.row(r).find("Menu One"), std::string::npos) << "the user's screen";
+    }
+    shell.output.clear();
+    shell.type("fg\r");
+    ASSERT_TRUE(shell.wait_for("Source file format"));
+    Terminal again(shell.output);
+    EXPECT_TRUE(again.shows(2, 36, "Menu One"));
+    EXPECT_TRUE(again.shows(16, 0, "Source file format (or option):"));
+
+    shell.type(" EIN\rOUT\rAa\x1a\rNA-\rN");
+    ASSERT_TRUE(shell.wait_for("What Option:"));
+    shell.output.clear();
+    shell.type("\x1b[F");
+    ASSERT_TRUE(shell.wait_for("KONVA another?(Y/N)"));
+    shell.type("n");
+    ASSERT_TRUE(shell.wait_for("shell> "));
+    EXPECT_EQ(test_support::read_file(drive / "OUT"), "one - two");
+    shell.type("exit\r");
+    EXPECT_EQ(shell.wait_exit(), 0);
 }
 
 // After a stop and a continue, or a change of size, every cell is drawn

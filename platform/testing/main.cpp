@@ -3,6 +3,8 @@
 //
 //   console_probe keys      shows each key as the BIOS gives it ("KEY 4800"),
 //                           and as the DOS calls give it ("DOS 00 48"), until q
+//   console_probe stops     the same after a prompt "key? " on each line,
+//                           with Ctrl-Z let stop the program
 //   console_probe dos       the same with the DOS calls only
 //   console_probe modes     shows whether the terminal is raw, then waits for q
 //   console_probe glyphs    writes the bytes of the command line's hex string
@@ -61,6 +63,15 @@ int main(int argc, char** argv) {
         while (true) {
             uint16_t key = dos::bios_read_key();
             say("KEY " + hex(key, 4) + " BREAKS " + std::to_string(break_count) + "\r\n");
+            if ((key & 0xFF) == 'q') dos::terminate(0);
+        }
+    }
+    if (command == "stops") {
+        dos::set_ctrl_z_stops(true);
+        say("ready\r\nkey? ");
+        while (true) {
+            uint16_t key = dos::bios_read_key();
+            say("KEY " + hex(key, 4) + "\r\nkey? ");
             if ((key & 0xFF) == 'q') dos::terminate(0);
         }
     }

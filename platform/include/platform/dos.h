@@ -277,6 +277,15 @@ using BreakHandler = void (*)();
 BreakHandler get_break_handler();
 void set_break_handler(BreakHandler handler);
 
+// Beyond DOS: while on (off at the start), Ctrl-Z typed on a terminal stops
+// the program for the shell, as it stops other terminal programs: the
+// terminal has its own modes and screen while the program is stopped, and
+// the program's screen (or, without one, its last line) comes back when it
+// goes on; the key itself is used up.  Otherwise, and always from a pipe,
+// Ctrl-Z is the key 1Ah.  A program turns it on where it reads a command key
+// and leaves it off where a line is typed.  Returns the setting before.
+bool set_ctrl_z_stops(bool on);
+
 // ---------------------------------------------------------------- keyboard and console
 
 int read_key_echo();         // 01h
