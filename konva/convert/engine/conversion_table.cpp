@@ -2,15 +2,15 @@
 // the target, in the order W A S 2 M X.
 #include "konva/convert/engine/conversion_table.h"
 
+#include <iterator>
+
 #include "platform/ascii.h"
 
 namespace konva {
 
 namespace {
 
-constexpr Format kOrder[] = {Format::kWordStar, Format::kAscii,     Format::kSidekick,
-                             Format::kWs2000,   Format::kMultimate, Format::kXywrite};
-constexpr int kFormats = 6;
+constexpr int kFormats = static_cast<int>(std::size(kTableFormats));
 
 constexpr Conversion kSame{PairKind::kSame, nullptr, PairQuestion::kNone};
 constexpr Conversion kNa{PairKind::kNotAvailable, nullptr, PairQuestion::kNone};
@@ -38,7 +38,7 @@ const Conversion kReduceSpaces = run(reduce_spaces);
 
 int index_of(Format format) {
     for (int i = 0; i < kFormats; ++i) {
-        if (kOrder[i] == format) return i;
+        if (kTableFormats[i] == format) return i;
     }
     return -1;
 }
@@ -47,7 +47,7 @@ int index_of(Format format) {
 
 Format format_of_key(int key, bool as_source) {
     key = dos::ascii_upper(key);
-    for (Format format : kOrder) {
+    for (Format format : kTableFormats) {
         if (key == static_cast<char>(format)) return format;
     }
     if (as_source && key == static_cast<char>(Format::kReduceSpaces)) return Format::kReduceSpaces;

@@ -16,4 +16,31 @@ enum class Format : char {
     kReduceSpaces = 'P',  // a source "format" only: needs no target
 };
 
+// The formats of the conversion table, in the order of its rows and columns.
+inline constexpr Format kTableFormats[] = {Format::kWordStar, Format::kAscii,     Format::kSidekick,
+                                           Format::kWs2000,   Format::kMultimate, Format::kXywrite};
+
+// The name a format goes by ("WordStar 2000"); "" for kNone.
+constexpr const char* format_name(Format format) {
+    switch (format) {
+        case Format::kWordStar:
+            return "WordStar";
+        case Format::kAscii:
+            return "ASCII";
+        case Format::kSidekick:
+            return "Sidekick";
+        case Format::kWs2000:
+            return "WordStar 2000";
+        case Format::kMultimate:
+            return "Multimate";
+        case Format::kXywrite:
+            return "Xywrite";
+        case Format::kReduceSpaces:
+            return "reduce spaces";
+        case Format::kNone:
+            break;
+    }
+    return "";
+}
+
 }  // namespace konva

@@ -128,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "ab"},
                       Case{"line ends and dropped bytes", "a\nb\r\x7E\xC1",
                            "a\xAE"
-                           "b"}));
+                           "b"},
+                      Case{"the code of a byte 0x7F", "a\x7F\x7E\x7F", "a\x7F"}));
 
 // The pieces of the random documents below: text, and the bytes and codes
 // of the WordStar and ASCII rules.

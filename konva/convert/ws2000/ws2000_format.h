@@ -26,6 +26,10 @@ constexpr uint8_t kSuperscript = 0x09;
 constexpr uint8_t kCentre = 0x13;
 constexpr uint8_t kSoftHyphen = 0x1F;
 constexpr uint8_t kFormatLine = '[';
+// A byte 0x7F of the text, which the code mark cannot stand for in the text
+// itself: 0x7F 0x7E 0x7F.  The readers take 0x7E for no text byte, so the
+// code cannot be mistaken for text either.
+constexpr uint8_t kDelCharacter = 0x7E;
 
 // The code byte of each WordStar print mode.
 constexpr uint8_t kPrintModeCodes[wordstar::kPrintModes] = {kBold, kUnderline, kSuperscript,

@@ -4,7 +4,8 @@
 //
 // Text bytes 0x20 to 0x7D are copied, 0x7E and bytes with bit 7 set are
 // dropped, 0x0A is the end of a line; a code (0x7F, code byte, parameters,
-// 0x7F) is turned into the target's form of it or left out.  All targets
+// 0x7F) is turned into the target's form of it or left out, the code of a
+// byte 0x7F of the text into that byte.  All targets
 // share the reading of a code; they differ in the tables below.
 #pragma once
 
@@ -111,6 +112,8 @@ constexpr Dialect make_dialect(ReadTarget target) {
             d.codes[0x14] = write(multimate::kIndent);
             break;
     }
+    // Every target takes the byte 0x7F as it is.
+    d.codes[kDelCharacter] = write(kCodeMark);
     for (Action& action : d.codes) {
         if (action.kind == CodeAction::kUnknown) action.kind = d.unknown;
     }

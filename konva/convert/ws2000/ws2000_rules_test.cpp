@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "konva/convert/engine/converters.h"
 #include "konva/convert/ws2000/ws2000_format.h"
 #include "konva/convert/ws2000/ws2000_reader_rules.h"
 #include "konva/convert/ws2000/ws2000_source.h"
@@ -197,7 +198,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"a centre code means nothing here",
                            "\x7F\x13\x7F"
                            "a",
-                           "a"}));
+                           "a"},
+                      Case{"the code of a byte 0x7F",
+                           "a\x7F\x7E\x7F"
+                           "b",
+                           "a\x7F"
+                           "b"}));
 
 class ToXywriteTest : public ::testing::TestWithParam<Case> {};
 TEST_P(ToXywriteTest, Converts) {
@@ -231,6 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
                            "ab"},
                       Case{"a space code gives nothing", "a" + kSpace1 + "b", "ab"},
                       Case{"tab and line end", "a\tb\nc", "a\tb\r\nc"},
+                      Case{"the code of a byte 0x7F",
+                           "a\x7F\x7E\x7F"
+                           "b",
+                           "a\x7F"
+                           "b"},
                       Case{"a format line", header().substr(76, 132) + "z", "z"}));
 
 class ToAsciiTest : public ::testing::TestWithParam<Case> {};
@@ -279,7 +290,12 @@ INSTANTIATE_TEST_SUITE_P(
                            "\x7F\x05\x7F"
                            "a\x7F\x06\x7F",
                            "a"},
-                      Case{"tabs are dropped", "a\tb\nc", "ab\r\nc"}));
+                      Case{"tabs are dropped", "a\tb\nc", "ab\r\nc"},
+                      Case{"the code of a byte 0x7F, in a line and at its start",
+                           "a\x7F\x7E\x7F\n\x7F\x7E\x7F"
+                           "b",
+                           "a\x7F\r\n\x7F"
+                           "b"}));
 
 // The ASCII reader looks for the end of the header in the first block.
 TEST(ToAscii, StartsAfterTheHeader) {
@@ -329,7 +345,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, AsciiToWs2000Test,
                                            Case{"the byte after a line break is copied: a "
                                                 "line feed",
                                                 "a\r\n\nb\tc", "a\x7F\x03\x7F\nb" + kTab + "c"},
-                                           Case{"high bytes are copied", "\xE9\x7F", "\xE9\x7F"}));
+                                           Case{"high bytes are copied", "\xE9\xFF", "\xE9\xFF"},
+                                           Case{"a byte 0x7F is its code, not a code mark",
+                                                "a\x7F\r\n\x7F"
+                                                "b",
+                                                "a\x7F\x7E\x7F\x7F\x03\x7F\x7F\x7E\x7F"
+                                                "b"}));
 
 std::string format_line_b(int indent) {
     std::string line = header().substr(kFormatLineBOffset, kFormatLineBytes);
@@ -368,7 +389,12 @@ INSTANTIATE_TEST_SUITE_P(
                            "u\x7F\x06\x7F\x7F\x09\x7F\x7F\x08\x7F"
                            "\x7F\x1F\x7F"},
                       Case{"tabs and other controls vanish", "a\tb\x1A", "ab"},
-                      Case{"bit 7 is cleared", "\xE1\xAE", "a."}));
+                      Case{"bit 7 is cleared", "\xE1\xAE", "a."},
+                      Case{"0x7F and 0xFF are the code of a byte 0x7F",
+                           "\xFF"
+                           "a\x7F\xFF",
+                           "\x7F\x7E\x7F"
+                           "a\x7F\x7E\x7F\x7F\x7E\x7F"}));
 
 // Each conversion starts from the first level again: the same source gives
 // the same bytes after an indented one.
@@ -383,6 +409,34 @@ TEST(WordStarToWs2000, ResetForgetsThePreviousLevel) {
     out.bytes.clear();
     konva::testing::feed_pieces(rules, indented, {}, out);
     EXPECT_EQ(shown(out.bytes), shown(format_line_b(3) + space_entry(3) + "x"));
+}
+
+// ---------------------------------------------------------------- round trip
+
+// ASCII text through WordStar 2000 and back is the text again, a byte 0x7F
+// included, wherever it stands: every byte from blank to '}' and 0x7F, in
+// lines and paragraphs longer than a read unit.
+TEST(Ws2000Rules, AsciiComesBackThroughWordStar2000) {
+    std::string text;
+    for (int line = 0; text.size() < 50000; ++line) {
+        if (line % 7 == 3) text += "\r\n";  // an empty line
+        if (line % 5 == 0) text += ' ';     // an indented one
+        if (line % 11 == 0) text += '\x7F';
+        for (int i = 0; i < 60; ++i) {
+            const int b = 0x20 + (line * 61 + i) % (0x7E - 0x20);
+            text += static_cast<char>(i % 17 == 5 ? 0x7F : b);
+        }
+        text += "\r\n";
+    }
+    text += "the end";  // the break after the last line gives nothing
+    const konva::testing::DriveRun written = konva::testing::run_on_drives(
+        [](int source, int target) { return ascii_to_ws2000(source, target, {}); }, text);
+    ASSERT_EQ(written.result, ConvertResult::kDone);
+    const konva::testing::DriveRun read = konva::testing::run_on_drives(
+        [](int source, int target) { return ws2000_to_ascii(source, target, {}); }, written.target);
+    ASSERT_EQ(read.result, ConvertResult::kDone);
+    EXPECT_EQ(read.target.size(), text.size());
+    EXPECT_TRUE(read.target == text);
 }
 
 // ---------------------------------------------------------------- long documents

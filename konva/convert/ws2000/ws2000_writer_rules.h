@@ -21,6 +21,16 @@ void put_code(uint8_t code_byte, Out& out) {
     out.put(code, 3);
 }
 
+// Any byte of the text, the byte 0x7F as its code.
+template <class Out>
+void put_text_byte(uint8_t b, Out& out) {
+    if (b == kCodeMark) {
+        put_code(kDelCharacter, out);
+    } else {
+        out.put(b);
+    }
+}
+
 // The code of a WordStar print control or soft hyphen (bit 7 clear), or 0.
 constexpr uint8_t code_of_control(uint8_t c) {
     if (c == wordstar::kSoftHyphen) return kSoftHyphen;
@@ -66,12 +76,12 @@ void AsciiToWs2000::feed(const uint8_t* p, const uint8_t* end, Out& sink) {
                 // The byte after the line break goes out as it is, whatever
                 // it is (a tab, an end mark, another line feed).
                 put_code(kSoftReturn, out);
-                out.put(*p++);
+                put_text_byte(*p++, out);
                 continue;
             }
         }
         const uint8_t* run = p;
-        p = scan::skip_plain(p, end, [](auto b) { return b >= 0x20; });
+        p = scan::skip_plain(p, end, [](auto b) { return (b >= 0x20) & (b != kCodeMark); });
         if (p != run) out.put(run, static_cast<size_t>(p - run));
         if (p == end) return;
         uint8_t b = *p++;
@@ -79,6 +89,8 @@ void AsciiToWs2000::feed(const uint8_t* p, const uint8_t* end, Out& sink) {
             out.put(kTabCode.data(), kTabCode.size());
         } else if (b == 0x0A) {
             after_line_feed_ = true;
+        } else if (b == kCodeMark) {
+            put_code(kDelCharacter, out);
         }
     }
 }
@@ -181,21 +193,29 @@ void WordStarToWs2000::run(const uint8_t* p, const uint8_t* end, Out& sink) {
                 continue;
             }
             // The rest of a run of plain text goes in one piece, bit 7 cleared.
-            out.put(b);
-            // Soft spaces and print controls between words are handled here
-            // too, as the table below does.
+            put_text_byte(b, out);
+            // Soft spaces, print controls and 0x7F between words are handled
+            // here too, as the table below does.
             for (;;) {
                 size_t room = out.kMostRoom;
                 uint8_t* at = out.room(&room);
                 size_t staged = 0;
                 p = copy_clearing_bit7(
                     p, end,
-                    [](auto c) { return ((c & 0x7F) >= 0x20) & (c != wordstar::kSoftSpace); }, at,
-                    room, &staged);
+                    [](auto c) {
+                        return ((c & 0x7F) >= 0x20) & ((c & 0x7F) != kCodeMark) &
+                               (c != wordstar::kSoftSpace);
+                    },
+                    at, room, &staged);
                 out.advance(staged);
                 if (staged == room) continue;
                 if (p == end) break;
                 if (*p == wordstar::kSoftSpace) {
+                    ++p;
+                    continue;
+                }
+                if ((*p & 0x7F) == kCodeMark) {
+                    put_code(kDelCharacter, out);
                     ++p;
                     continue;
                 }
