@@ -2,6 +2,7 @@
 // standard streams as plain handles, sources opened by path, and outputs
 // made beside their names and put in place when whole.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +109,14 @@ int host_observe_reads(int handle, void (*observer)(uint32_t bytes)) {
 bool host_is_terminal(int handle) {
     int fd = detail::fs::descriptor_of(handle);
     return fd >= 0 && isatty(fd) == 1;
+}
+
+bool host_reader_gone(int handle) {
+    int fd = detail::fs::descriptor_of(handle);
+    if (fd < 0) return false;
+    // The writing end of a pipe without a reader polls as an error.
+    pollfd poll_fd{fd, POLLOUT, 0};
+    return poll(&poll_fd, 1, 0) == 1 && (poll_fd.revents & (POLLERR | POLLHUP)) != 0;
 }
 
 int host_open(const char* path, int mode) {

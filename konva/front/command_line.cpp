@@ -5,8 +5,11 @@
 // the work are in the other files of this folder.
 #include "konva/front/command_line.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
+#include "konva/convert/engine/conversion_table.h"
 #include "konva/front/front.h"
 #include "platform/dos.h"
 #include "platform/host.h"
@@ -16,35 +19,24 @@ namespace front {
 
 FrontState state;
 
-constexpr const char kUsage[] =
-    "usage: konva --from W|A|S|2|X|P [--to W|A|S|2|M|X] [--dot delete|preserve] [--tab N] "
-    "SOURCE TARGET\n"
-    "       konva --op and|or|xor|not|rol|ror|replace [--value HEX] [--count N]\n"
-    "             [--old HEX | --old-file F] [--new HEX | --new-file F] SOURCE TARGET\n"
-    "       konva --help | --version\n";
-
-int usage_error(const char* format, const char* detail) {
-    say("konva: ");
-    say(format, detail);
-    say("\n%s", kUsage);
-    return kExitUsage;
-}
-
 namespace {
 
 constexpr const char kVersion[] = "KONVA 2.12\n";
 
-constexpr const char kHelp[] =
+// The help after the usage; the conversions of the table go where %s stands.
+constexpr const char kHelpFormat[] =
     "\n"
     "Converts one word-processor file to another format, or runs one byte\n"
     "operation over a whole file, with no screen and no questions.  Run with no\n"
     "arguments, KONVA shows its menus.\n"
     "\n"
-    "Formats: W WordStar, A ASCII, S Sidekick, 2 WordStar 2000, M Multimate\n"
-    "(target only), X Xywrite; P (source only, no --to) reduces runs of spaces.\n"
+    "Formats: W WordStar, A ASCII, S Sidekick, 2 WordStar 2000, M Multimate,\n"
+    "X Xywrite; P (source only, no --to) reduces runs of spaces.  The\n"
+    "conversions there are, from each source:\n"
+    "%s"
     "  --dot delete|preserve  WordStar to ASCII: leave dot-command lines out or\n"
-    "                         keep them (preserve)\n"
-    "  --tab N                WordStar to Xywrite: columns of a tab stop, 0 to 9\n"
+    "                         keep them (preserve, the default)\n"
+    "  --tab N                WordStar to Xywrite: columns of a tab stop, 1 to 9\n"
     "                         (default 5)\n"
     "Byte operations:\n"
     "  --op and|or|xor --value HEX    each byte with the value (00 to FF)\n"
@@ -63,13 +55,92 @@ constexpr const char kHelp[] =
     "that could not hold the whole source), 2 usage, 3 the target could not be\n"
     "written (it is deleted).\n";
 
+// The usage and the help, made from the conversion table when first asked
+// for, so that they name the pairs the table has and no other.
+struct Texts {
+    char usage[512] = {};
+    char help[3072] = {};
+};
+Texts texts;
+
+// Appends to the text in `text` (of `size` bytes) as printf does.
+void append(char* text, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void append(char* text, size_t size, const char* format, ...) {
+    size_t used = std::strlen(text);
+    va_list list;
+    va_start(list, format);
+    std::vsnprintf(text + used, size - used, format, list);
+    va_end(list);
+}
+
+bool converts(Format source, Format target) {
+    return conversion_for(source, target).kind == PairKind::kConvert;
+}
+
+// The formats that some pair reads (`as_source`, and P) or writes: "W|A|...".
+void format_list(bool as_source, char* text, size_t size) {
+    for (Format format : kTableFormats) {
+        bool used = false;
+        for (Format other : kTableFormats) {
+            used = used || (as_source ? converts(format, other) : converts(other, format));
+        }
+        if (used) append(text, size, "%s%c", text[0] == '\0' ? "" : "|", static_cast<char>(format));
+    }
+    if (as_source) append(text, size, "|%c", static_cast<char>(Format::kReduceSpaces));
+}
+
+void make_texts() {
+    if (texts.usage[0] != '\0') return;
+    char sources[32] = {};
+    char targets[32] = {};
+    format_list(true, sources, sizeof sources);
+    format_list(false, targets, sizeof targets);
+    std::snprintf(texts.usage, sizeof texts.usage,
+                  "usage: konva --from %s [--to %s] [--dot delete|preserve] [--tab N] "
+                  "SOURCE TARGET\n"
+                  "       konva --op and|or|xor|not|rol|ror|replace [--value HEX] [--count N]\n"
+                  "             [--old HEX | --old-file F] [--new HEX | --new-file F] "
+                  "SOURCE TARGET\n"
+                  "       konva --help | --version\n",
+                  sources, targets);
+    char pairs[1024] = {};
+    for (Format source : kTableFormats) {
+        char row[64] = {};
+        for (Format target : kTableFormats) {
+            if (converts(source, target)) {
+                append(row, sizeof row, "%s%c", row[0] == '\0' ? "to " : ", ",
+                       static_cast<char>(target));
+            }
+        }
+        if (row[0] == '\0') continue;
+        append(pairs, sizeof pairs, "    %c %-16s%s\n", static_cast<char>(source),
+               format_name(source), row);
+    }
+    append(pairs, sizeof pairs, "    %c %-16s(no --to)\n", static_cast<char>(Format::kReduceSpaces),
+           format_name(Format::kReduceSpaces));
+    std::snprintf(texts.help, sizeof texts.help, kHelpFormat, pairs);
+}
+
 // A front never waits for an answer: a critical error fails the call, and
 // the front reports the failure.
 dos::CriticalAction fail_critical(const dos::CriticalError&) {
     return dos::CriticalAction::kFail;
 }
 
+void write_text(int handle, const char* text) {
+    dos::write(handle, text, static_cast<uint32_t>(std::strlen(text)));
+}
+
 }  // namespace
+
+int usage_error(const char* format, const char* detail) {
+    make_texts();
+    say("konva: ");
+    say(format, detail);
+    say("\n%s", texts.usage);
+    return kExitUsage;
+}
+
 }  // namespace front
 
 int run_command_line(int argument_count, char** arguments) {
@@ -80,10 +151,14 @@ int run_command_line(int argument_count, char** arguments) {
     Arguments args;
     if (int status = parse_arguments(argument_count, arguments, args); status != 0) return status;
     if (args.help || args.version) {
-        const char* text = args.help ? kHelp : kVersion;
         int out = dos::host_standard(1);
-        if (args.help) dos::write(out, kUsage, static_cast<uint32_t>(std::strlen(kUsage)));
-        dos::write(out, text, static_cast<uint32_t>(std::strlen(text)));
+        if (args.help) {
+            make_texts();
+            write_text(out, texts.usage);
+            write_text(out, texts.help);
+        } else {
+            write_text(out, kVersion);
+        }
         dos::close(out);
         return kExitDone;
     }

@@ -48,8 +48,9 @@ int run_conversion(const Arguments& args) {
             return usage_error("%s", "--tab is for WordStar to Xywrite only");
         }
         int width = 0;
-        if (!parse_number(args.tab, 0, 9, width)) {
-            return usage_error("--tab takes 0 to 9, not %s", args.tab);
+        // As the menu asks it: a width of 0 would make no tab stops at all.
+        if (!parse_number(args.tab, 1, 9, width)) {
+            return usage_error("--tab takes 1 to 9, not %s", args.tab);
         }
         options.tab_width = static_cast<uint8_t>(width);
     }
@@ -92,7 +93,7 @@ int run_conversion(const Arguments& args) {
             status = kExitRefused;
             break;
         case ConvertResult::kWriteFailed:
-            say("%s\n", kCannotWrite);
+            report_failed_write();
             status = kExitWriteFailed;
             break;
         case ConvertResult::kReadFailed:

@@ -73,6 +73,17 @@ int settle_target(int status, const char* target) {
     return status;
 }
 
+void report_failed_write() {
+    if (!state.target_is_file) {
+        // Asked of standard output itself: a converter has closed the target.
+        int out = dos::host_standard(1);
+        bool gone = out >= 0 && dos::host_reader_gone(out);
+        if (out >= 0) dos::close(out);
+        if (gone) return;
+    }
+    say("%s\n", kCannotWrite);
+}
+
 const char* document_name(const char* target) {
     if (is_standard(target)) return "";
     const char* slash = std::strrchr(target, '/');

@@ -55,8 +55,6 @@ extern FrontState state;
 
 // ---- command_line.cpp
 
-extern const char kUsage[];
-
 // "konva: " and the message, then the usage: the exit status of a usage
 // error.
 int usage_error(const char* format, const char* detail);
@@ -89,6 +87,10 @@ bool read_sequence_option(const char* path, SequenceRecord& record);
 int open_files(const char* source, const char* target);
 // After the work: the target kept or dropped as `status` says.
 int settle_target(int status, const char* target);
+// After a failed write: says why, unless the target is standard output and
+// nothing reads it any more (konva ... - | head), where the front ends
+// quietly as other tools do.
+void report_failed_write();
 // The document name of a Multimate target: its host name without the
 // directory.
 const char* document_name(const char* target);

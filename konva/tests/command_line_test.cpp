@@ -7,6 +7,8 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,46 @@ TEST(CommandLine, UsageErrorsAndTheHelp) {
     EXPECT_EQ(version.errors, "");
 }
 
+// The help names the pairs that convert and no other: each pair it lists
+// runs, each one it leaves out is refused (Sidekick as a source among them).
+// It gives the default of --dot and the range of --tab, which the front keeps.
+TEST(CommandLine, TheHelpNamesThePairsThatConvert) {
+    RunResult help = konva_with({"--help"});
+    ASSERT_EQ(help.exit_code, 0);
+    std::set<std::string> listed;  // "W2": from W to 2
+    const std::regex row(R"(\n    ([WAS2MX]) [A-Za-z0-9 ]+ to ([WAS2MX](, [WAS2MX])*)(?=\n))");
+    for (std::sregex_iterator it(help.output.begin(), help.output.end(), row), end; it != end;
+         ++it) {
+        const std::string targets = (*it)[2].str();
+        for (size_t i = 0; i < targets.size(); i += 3)
+            listed.insert((*it)[1].str() + targets[i]);
+    }
+    ASSERT_EQ(listed.count("WA"), 1u) << "the rows are read: " << help.output;
+    EXPECT_THAT(help.output, StartsWith("usage: konva --from W|A|2|X|P [--to W|A|S|2|M|X]"));
+    EXPECT_THAT(help.output, HasSubstr("keep them (preserve, the default)"));
+    EXPECT_THAT(help.output, HasSubstr("columns of a tab stop, 1 to 9\n"));
+    TempDir dir;
+    write_file(dir / "in", "Some text\r\n");
+    for (const char source : std::string("WAS2MX")) {
+        for (const char target : std::string("WAS2MX")) {
+            if (source == target) continue;
+            const std::string pair{source, target};
+            SCOPED_TRACE(pair);
+            RunResult run = konva_with({"--from", std::string(1, source), "--to",
+                                        std::string(1, target), dir / "in", dir / pair});
+            if (listed.count(pair) == 1) {
+                EXPECT_EQ(run.exit_code, 0) << run.errors;
+            } else {
+                EXPECT_EQ(run.exit_code, 1);
+                EXPECT_EQ(run.errors, "konva: This option not yet available. Sorry.\n");
+            }
+        }
+    }
+    RunResult zero = konva_with({"--from", "W", "--to", "X", "--tab", "0", dir / "in", dir / "z"});
+    EXPECT_EQ(zero.exit_code, 2);
+    EXPECT_THAT(zero.errors, StartsWith("konva: --tab takes 1 to 9, not 0\n"));
+}
+
 TEST(CommandLine, StandardInputAndOutput) {
     const std::string source = fixture("letter.ws");
     TempDir dir;
@@ -307,6 +349,40 @@ TEST(CommandLine, OptionsTakeTheUsualForms) {
     EXPECT_EQ(ambiguous.exit_code, 2);
     EXPECT_THAT(ambiguous.errors, StartsWith("konva: unknown option --t\nusage: konva"));
     EXPECT_FALSE(file_exists(dir / "out3"));
+}
+
+// Standard output whose reader has gone (konva ... - | head): the front
+// ends quietly, with the status of a target that could not be written.  A
+// full disk behind standard output is still said.
+TEST(CommandLine, AReaderThatGoesEndsTheFrontQuietly) {
+    TempDir dir;
+    std::string text;
+    while (text.size() < (4u << 20))
+        text += "A line of a letter that goes on for a while.\r\n";
+    write_file(dir / "big.ws", text);
+    const std::string konva = test_support::program_path("konva");
+    struct Case {
+        const char* arguments;
+        const char* output;  // where standard output goes
+        const char* errors;  // what standard error holds
+    };
+    const Case cases[] = {
+        {"--from W --to A", "| head -c 10 > /dev/null", ""},
+        {"--op not", "| head -c 10 > /dev/null", ""},
+        {"--op not", "> /dev/full",
+         "KONVA aborted. Cannot write to target file. Disk possibly full.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.arguments) + " " + c.output);
+        test_support::RunOptions options;
+        options.working_directory = dir.path();
+        options.arguments = {"-c", "('" + konva + "' " + c.arguments +
+                                       " big.ws - 2> errors; echo $? > status) " + c.output};
+        RunResult shell = test_support::run_piped("/bin/sh", "", options);
+        EXPECT_EQ(shell.exit_code, 0) << shell.errors;
+        EXPECT_EQ(read_file(dir / "status"), "3\n");
+        EXPECT_EQ(read_file(dir / "errors"), c.errors);
+    }
 }
 
 TEST(CommandLine, NamesThatStartWithADashAfterTheEndOfOptions) {

@@ -32,6 +32,10 @@ int host_observe_reads(int handle, void (*observer)(uint32_t bytes));
 // Whether the handle's file is a terminal.
 bool host_is_terminal(int handle);
 
+// Whether nothing reads the handle's file any more: a pipe whose reader has
+// gone (as `head` goes once it has its lines), where every write fails.
+bool host_reader_gone(int handle);
+
 // Opens the host file `path` for reading (or, with kReadWriteAccess, for
 // reading and writing in place): a handle, or -2 (no such file), -3 (no
 // such directory), -5 (not allowed, or a directory).
