@@ -224,6 +224,13 @@ int exec(const char* program, const char* command_tail) {
     return 0;
 }
 
+bool is_host_program(const char* program) {
+    std::string host;
+    if (detail::host_path(program, host) != 0) return false;
+    struct stat info {};
+    return ::stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode) && host_can_run(host);
+}
+
 int get_return_code() {
     return exec_state.return_code;
 }

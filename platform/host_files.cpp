@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/fs_state.h"
@@ -161,6 +162,25 @@ bool host_dos_name(const char* path, char* out) {
     const detail::fs::NameEntry* entry = detail::fs::find_host_name(*listing, base_of(host));
     if (entry == nullptr) return false;
     std::memcpy(out, entry->dos_name, sizeof(detail::fs::DosName));
+    return true;
+}
+
+bool host_directory_dos_path(const char* path, char* out) {
+    out[0] = '\0';
+    char real[4096];
+    struct stat st;
+    if (::realpath(path, real) == nullptr || stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return false;
+    }
+    std::vector<std::string> parts;
+    const int drive = detail::fs::drive_holding(real, parts);
+    std::string below;
+    if (drive < 0 ||
+        !detail::fs::dos_path_of(*detail::fs::mapped_drive(drive), parts, false, below) ||
+        below.size() + 1 > detail::fs::kMaxPathLength) {
+        return false;
+    }
+    std::snprintf(out, kHostDosPathBytes, "%c:\\%s", 'A' + drive, below.c_str());
     return true;
 }
 

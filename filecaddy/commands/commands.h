@@ -35,6 +35,11 @@ void set_invoke_path(uint8_t key);           // *
 void make_subdirectory(uint8_t key);         // .
 void show_help(uint8_t key);                 // ?
 
+// The invoke path of start-up, from the host's PATH: the DOS paths of those
+// of its directories that lie on a mapped drive, in its order, each once,
+// as many whole ones as the invoke path holds.
+void take_invoke_path_from_host();
+
 // The banner of start-up, with or without the two contribution lines.
 void show_banner(bool contribution_lines);
 

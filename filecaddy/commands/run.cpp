@@ -1,11 +1,15 @@
-// run.cpp -- the E and I commands: run a program.
+// run.cpp -- the E and I commands: run a program; and the invoke path
+// that start-up takes from the host's PATH.
 //
 // I looks for the program in the current directory and then along the
-// invoke path, trying .COM, .EXE and .BAT; E runs the file at the pointer.
-// Batch files go through the command processor that COMSPEC names ("/c "
-// and the batch file's name in front of the parameters).  DOS holds at most
-// 126 characters of a command tail: a longer one is refused, never cut, and
-// a name that does not fit a DOS path is never cut into another one.
+// invoke path, trying .COM, .EXE and .BAT, and then the name itself when it
+// is a host program; E runs the file at the pointer.  Batch files go
+// through the command processor that COMSPEC names ("/c " and the batch
+// file's name in front of the parameters); a host program (an executable
+// ELF file or "#!" script) runs as itself, with the parameters as its
+// arguments.  DOS holds at most 126 characters of a command tail: a longer
+// one is refused, never cut, and a name that does not fit a DOS path is
+// never cut into another one.
 #include <cstring>
 
 #include "filecaddy/commands/commands.h"
@@ -13,6 +17,7 @@
 #include "filecaddy/core/file_table.h"
 #include "filecaddy/core/program.h"
 #include "platform/dos.h"
+#include "platform/host.h"
 
 namespace filecaddy {
 namespace {
@@ -31,6 +36,10 @@ constexpr size_t kTailBytes = kParameterLineBytes + kProgramBytes + 8;
 constexpr uint16_t kProgramFiles = 0x07;  // plain, read-only, hidden and system files
 constexpr uint16_t kAnyEntry = 0x3F;
 
+// The host's PATH as start-up reads it; a longer one loses its last
+// directories.
+constexpr size_t kHostPathBytes = 4096;
+
 constexpr const char* kExtensions[] = {".COM", ".EXE", ".BAT"};
 
 struct RunState {
@@ -39,10 +48,11 @@ struct RunState {
     char command_processor[kProgramBytes];
     char tail[kTailBytes];
     dos::SearchRecord search_record;
+    char host_path[kHostPathBytes];
 };
 RunState run_state;
 
-enum class ProgramKind { kNone, kProgram, kBatch };
+enum class ProgramKind { kNone, kProgram, kBatch, kHost };
 
 // What the extension of the name's last component makes of it.
 ProgramKind kind_of(const char* name) {
@@ -73,17 +83,20 @@ bool fits_dos_path(const char* path, size_t length) {
 }
 
 // Tries `prefix` followed by the name (as typed when it has a dot, else with
-// each extension in turn); on a hit the name becomes what was found.
+// each extension in turn and then as a host program); on a hit the name
+// becomes what was found.
 bool found_with_prefix(const char* prefix, size_t prefix_length) {
     const char* name = run_state.name;
     const bool has_dot = std::strchr(name, '.') != nullptr;
-    for (const char* extension : kExtensions) {
+    for (const char* extension : {kExtensions[0], kExtensions[1], kExtensions[2], ""}) {
         char candidate[kProgramBytes];
         const size_t length =
             format_to(candidate, sizeof candidate, "%.*s%s%s", static_cast<int>(prefix_length),
                       prefix, name, has_dot ? "" : extension);
         // A candidate longer than DOS holds is passed over, never cut.
-        if (fits_dos_path(candidate, length) && found_by_search(candidate, kProgramFiles)) {
+        const bool host_only = !has_dot && *extension == '\0';
+        if (fits_dos_path(candidate, length) && found_by_search(candidate, kProgramFiles) &&
+            (!host_only || dos::is_host_program(candidate))) {
             std::memcpy(run_state.name, candidate, length + 1);
             return true;
         }
@@ -161,7 +174,8 @@ void execute_command(bool invoke) {
     } else {
         std::memcpy(name, entry_at_pointer().name, sizeof entry_at_pointer().name);
     }
-    const ProgramKind kind = kind_of(name);
+    ProgramKind kind = kind_of(name);
+    if (kind == ProgramKind::kNone && dos::is_host_program(name)) kind = ProgramKind::kHost;
     if (kind == ProgramKind::kNone) {
         show_alert("Only '.BAT','.COM', And '.EXE' Files May Be Executed.");
         return;
@@ -172,6 +186,12 @@ void execute_command(bool invoke) {
         } else {
             diskette_changed();
         }
+        return;
+    }
+    // Without an emulator nothing can run a DOS program: say so, rather than
+    // let the failed start look like a shortage of memory.
+    if (kind == ProgramKind::kProgram && !dos::is_host_program(name) && !dos_emulator_set()) {
+        show_alert("DOS Programs Need DOSEXEC: See 'Running DOS programs' In The README.");
         return;
     }
     put_text("\nEnter Program Parameters: ");
@@ -197,7 +217,57 @@ void execute_command(bool invoke) {
     run_program(program_name, run_state.tail);
 }
 
+// Whether the invoke path's first `used` characters hold `element` as one
+// of their ';'-separated elements.
+bool invoke_path_holds(const char* element, size_t used) {
+    const size_t length = std::strlen(element);
+    for (size_t at = 0; at < used;) {
+        const char* end = std::strchr(program.invoke_path + at, ';');
+        const size_t element_length =
+            end != nullptr ? static_cast<size_t>(end - (program.invoke_path + at)) : used - at;
+        if (element_length == length &&
+            std::memcmp(program.invoke_path + at, element, length) == 0) {
+            return true;
+        }
+        at += element_length + 1;
+    }
+    return false;
+}
+
 }  // namespace
+
+void take_invoke_path_from_host() {
+    char* path = program.invoke_path;
+    path[0] = '\0';
+    char* host = run_state.host_path;
+    if (get_env_value("PATH", host, sizeof run_state.host_path) <= 0) return;
+    // A PATH cut to fit loses its last directory, which may be cut too.
+    if (std::strlen(host) == sizeof run_state.host_path - 1) {
+        char* last = std::strrchr(host, ':');
+        if (last == nullptr) return;
+        *last = '\0';
+    }
+    size_t used = 0;
+    for (char* element = host; element != nullptr;) {
+        char* end = std::strchr(element, ':');
+        if (end != nullptr) *end = '\0';
+        // A relative directory depends on where one stands; the current
+        // directory is searched first anyway.
+        char dos_path[dos::kHostDosPathBytes];
+        if (element[0] == '/' && dos::host_directory_dos_path(element, dos_path) &&
+            !invoke_path_holds(dos_path, used)) {
+            const size_t length = std::strlen(dos_path);
+            const size_t separator = used > 0 ? 1 : 0;
+            // Only whole directories: one that does not fit is left out.
+            if (used + separator + length < kInvokePathBytes) {
+                if (separator != 0) path[used++] = ';';
+                std::memcpy(path + used, dos_path, length + 1);
+                used += length;
+            }
+        }
+        element = end != nullptr ? end + 1 : nullptr;
+    }
+}
 
 void execute_file(uint8_t) {
     execute_command(false);

@@ -170,7 +170,7 @@ void start_up(int argument_count, char** arguments) {
     settings.sort_key = 'N';
     settings.sort_descending = false;
     settings.mode = 'S';
-    get_env_value("PATH", program.invoke_path, sizeof program.invoke_path);
+    take_invoke_path_from_host();
     file_slots.printer_output = 0;
     program.library_mode = false;
 

@@ -151,16 +151,40 @@ TEST_F(DirectoryCommands, SpaceOnDisk) {
     }
 }
 
-TEST_F(DirectoryCommands, TheInvokePathIsShownAndReplaced) {
+TEST_F(DirectoryCommands, TheInvokePathIsTheHostPathOnTheDrivesAndCanBeReplaced) {
+    make_dir(c_, "Long Tools");
     std::map<std::string, std::string> environment = drives();
-    environment["PATH"] = "C:\\DOS;C:\\BIN";
+    // Directories on C and B, one elsewhere, a long name, a repeat, an empty
+    // and a relative element, a missing directory, a file, B's root.
+    environment["PATH"] = (c_ / "SUB") + ":/usr/bin:" + (b_ / "DIR/SUB") +
+                          "::" + (c_ / "Long Tools") + ":" + (c_ / "SUB") +
+                          ":SUB:" + (c_ / "NONE") + ":" + (c_ / "A.TXT") + ":" + b_.path() + "/";
     const std::string screen = run_to_exit("*\r*c:\\tools;\\\r*\x1b*\r", environment);
-    const std::string shown_before = "\n\nCURRENT PATH: C:\\DOS;C:\\BIN\nEnter New PATH: ";
+    const std::string shown_before =
+        "\n\nCURRENT PATH: C:\\SUB;B:\\DIR\\SUB;C:\\LONGTO~1;B:\\\nEnter New PATH: ";
     const std::string shown_after = "\n\nCURRENT PATH: C:\\TOOLS;\\\nEnter New PATH: ";
     // An empty answer keeps it; a new one replaces it; ESC keeps that.
     EXPECT_EQ(count_of(screen, shown_before), 2) << screen;
     EXPECT_EQ(count_of(screen, shown_after), 2) << screen;
     EXPECT_LT(screen.rfind(shown_before), screen.find(shown_after));
+
+    // Only whole directories: twenty of 19 characters, of which twelve fit
+    // the 255 characters of the invoke path.
+    std::string host_path;
+    std::string expected;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "SUB/INNER/D0000" + std::string(1, static_cast<char>('A' + i));
+        make_dir(c_, name);
+        host_path += (i > 0 ? ":" : "") + (c_ / name);
+        if (i < 12)
+            expected += (i > 0 ? ";" : "") + std::string("C:\\SUB\\INNER\\D0000") +
+                        static_cast<char>('A' + i);
+    }
+    environment["PATH"] = host_path;
+    const std::string long_screen = run_to_exit("*\r", environment);
+    EXPECT_NE(long_screen.find("\n\nCURRENT PATH: " + expected + "\nEnter New PATH: "),
+              std::string::npos)
+        << long_screen;
 }
 
 TEST_F(DirectoryCommands, MakeADirectory) {

@@ -100,9 +100,11 @@ TEST_F(RunCommand, InvokeSearchesTheCurrentDirectoryThenThePath) {
                 write_recorder(drive / program, log / "RAN");
             }
         }
+        // The invoke path is set with *; the host's PATH gives none here.
+        const std::string set_path = *c.path != '\0' ? std::string("*") + c.path + "\r" : "";
         const std::string screen =
-            run_to_exit(std::string("I") + c.typed + "\rp\r ",
-                        {{"DOSDRIVE_C", drive.path()}, {"PATH", c.path}}, c.start);
+            run_to_exit(set_path + "I" + c.typed + "\rp\r ",
+                        {{"DOSDRIVE_C", drive.path()}, {"PATH", "/usr/bin:/bin"}}, c.start);
         EXPECT_NE(screen.find(std::string("\n\n") + c.shown +
                               "\n\n\nPress Any Key Returns To "
                               "FILECADDY \n"),
@@ -152,8 +154,12 @@ TEST_F(RunCommand, RefusalsAndFailures) {
         {" E", {}, alert("Only '.BAT','.COM', And '.EXE' Files May Be Executed.")},
         {"IX.BAT\rp\r", {}, alert("Cannot Find 'COMMAND.COM'. Cannot Execute BATCH File.")},
         {"   Ep\r", {}, alert("Cannot Find 'COMMAND.COM'. Cannot Execute BATCH File.")},
-        // A DOS program that no emulator runs.
-        {"E\r", {}, "\n\nC:NOEXEC.COM \n\n\nSorry, You Do Not Have Enough Memory.\n"},
+        // A DOS program, with no emulator to run it.
+        {"E", {}, alert("DOS Programs Need DOSEXEC: See 'Running DOS programs' In The README.")},
+        // One that the emulator cannot start.
+        {"E\r",
+         {{"DOSEXEC", log_ / "missing-emulator"}},
+         "\n\nC:NOEXEC.COM \n\n\nSorry, You Do Not Have Enough Memory.\n"},
         {"ITOOL\r" + long_tail + "\r",
          {},
          alert("Command Line Longer Than DOS Holds (126 Characters). Program Not Run.")},
@@ -176,6 +182,44 @@ TEST_F(RunCommand, RefusalsAndFailures) {
     // 126 characters fit.
     session("ITOOL\r" + std::string(126, 'c') + "\r ", {});
     EXPECT_EQ(ran(), "TOOL.COM [" + std::string(126, 'c') + "]\n");
+}
+
+TEST_F(RunCommand, HostProgramsRunAsThemselves) {
+    // A script without an extension on the invoke path (from the host's
+    // PATH), an executable HELLO.SH at the pointer, an ELF program through a
+    // link; the DOS emulator is set but none goes through it.
+    make_program("BIN/hello");
+    make_program("WORK/HELLO.SH");
+    write_file(c_ / "WORK/PLAIN.SH", "#!/bin/sh\necho plain >> " + (log_ / "RAN") + "\n");
+    write_file(c_ / "WORK/DATA", "#!/bin/sh\n");
+    ASSERT_EQ(symlink("/usr/bin/touch", (c_ / "BIN/touch").c_str()), 0);
+    write_recorder(log_ / "emulator", log_ / "RAN");
+    struct Case {
+        const char* keys;
+        std::string shown;
+        const char* ran;
+    };
+    // The list of C:\WORK is ., .., DATA, HELLO.SH, PLAIN.SH.
+    const Case cases[] = {
+        {"Ihello\r$(id) ;x  y\r ", "\n\nC:C:\\BIN\\HELLO $(id) ;x  y\n",
+         "hello [$(id)] [;x] [y]\n"},
+        {"   Ep\r ", "\n\nC:HELLO.SH p\n", "HELLO.SH [p]\n"},
+        {"ITOUCH\rMADE.TXT\r ", "\n\nC:C:\\BIN\\TOUCH MADE.TXT\n", ""},
+        // Without the host's execute permission a file is no program.
+        {"    E", alert("Only '.BAT','.COM', And '.EXE' Files May Be Executed."), ""},
+        {"  E", alert("Only '.BAT','.COM', And '.EXE' Files May Be Executed."), ""},
+        {"IDATA\r", alert("Program Not Found!"), ""},
+    };
+    for (const Case& c : cases) {
+        unlink((log_ / "RAN").c_str());
+        const std::string screen =
+            session(c.keys, {{"PATH", "/usr/bin:" + (c_ / "BIN")}, {"DOSEXEC", log_ / "emulator"}},
+                    "C:\\WORK");
+        EXPECT_NE(screen.find(c.shown), std::string::npos) << c.keys << screen;
+        EXPECT_EQ(ran(), c.ran) << c.keys;
+    }
+    // The ELF program ran in the current directory.
+    EXPECT_TRUE(file_exists(c_ / "WORK/MADE.TXT"));
 }
 
 TEST_F(RunCommand, AfterTheChildTheDirectoryIsReadAgainWithoutMarks) {

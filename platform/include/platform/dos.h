@@ -337,6 +337,10 @@ const std::vector<std::string>& environment();
 // paths of the program and of the current directory, in the names the
 // layer lists them by, in DOSEXEC_PROGRAM and DOSEXEC_DIRECTORY.
 int exec(const char* program, const char* command_tail);
+// Beyond DOS: whether the DOS path `program` names a file the host runs
+// itself: one with execute permission that is an ELF program or a script
+// starting with "#!".
+bool is_host_program(const char* program);
 int get_return_code();  // 4Dh
 
 }  // namespace dos

@@ -1,4 +1,5 @@
-// host.h -- host files by host path, for the programs' command-line fronts.
+// host.h -- host files by host path, for the programs' command-line fronts
+// and for what a program takes from the host (the directories of its PATH).
 //
 // Beyond DOS: a front that works on files a shell names (long names, any
 // directory, standard input and output) opens them here and then uses the
@@ -53,6 +54,13 @@ bool host_same_file(const char* path_a, const char* path_b);
 // directory (its own name upper-cased, or its alias); false when it has
 // none (it does not exist, or is not listed).  `out` has 13 bytes.
 bool host_dos_name(const char* path, char* out);
+// The DOS path ("C:\USR\BIN") of the host directory `path`: on the mapped
+// drive whose host directory holds it most deeply (links followed), each
+// directory under the DOS name the layer lists it by.  False when it is no
+// directory, lies on no mapped drive or has a DOS path longer than DOS takes.
+// `out` has kHostDosPathBytes bytes.
+constexpr size_t kHostDosPathBytes = 68;
+bool host_directory_dos_path(const char* path, char* out);
 // The host name under which the layer makes a file of the DOS name
 // `dos_name` (bytes from 0x80 up become the UTF-8 of their code page 437
 // glyphs), cut to fit `out_bytes`.
