@@ -15,25 +15,6 @@ LibraryState library;
 
 namespace {
 
-// The CRC of one byte followed by k zero bytes, for k = 0 to 7: eight
-// bytes are then folded in with eight lookups.
-struct CrcTables {
-    uint16_t t[8][256] = {};
-    constexpr CrcTables() {
-        for (int x = 0; x < 256; ++x) {
-            uint16_t c = static_cast<uint16_t>(x << 8);
-            for (int bit = 0; bit < 8; ++bit)
-                c = static_cast<uint16_t>((c & 0x8000) ? (c << 1) ^ 0x1021 : c << 1);
-            t[0][x] = c;
-        }
-        for (int k = 1; k < 8; ++k) {
-            for (int x = 0; x < 256; ++x)
-                t[k][x] = static_cast<uint16_t>((t[k - 1][x] << 8) ^ t[0][t[k - 1][x] >> 8]);
-        }
-    }
-};
-constexpr CrcTables kCrc;
-
 // Bytes DOS takes in a name besides letters and digits; 0x80 and above are
 // taken too, except 0xFF.
 bool name_byte(uint8_t c) {
@@ -125,18 +106,6 @@ bool extractable_name(const char* text) {
     char base[9] = {};
     std::memcpy(base, text, static_cast<size_t>(dot - text));
     return !dos::is_device_name(base) && !dos::is_device_name(text);
-}
-
-uint16_t crc16_update(uint16_t crc, const uint8_t* p, size_t count) {
-    const auto& t = kCrc.t;
-    for (; count >= 8; p += 8, count -= 8) {
-        crc =
-            static_cast<uint16_t>(t[7][p[0] ^ (crc >> 8)] ^ t[6][p[1] ^ (crc & 0xFF)] ^ t[5][p[2]] ^
-                                  t[4][p[3]] ^ t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]]);
-    }
-    for (; count > 0; --count)
-        crc = static_cast<uint16_t>((crc << 8) ^ t[0][(crc >> 8) ^ *p++]);
-    return crc;
 }
 
 uint16_t directory_crc(const LibraryEntry* directory, int records) {

@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "filecaddy/library/crc16.h"
+
 namespace filecaddy {
 
 static_assert(std::endian::native == std::endian::little,
@@ -119,9 +121,6 @@ bool extractable_name(const char* text);
 void set_active_member(LibraryEntry& entry, const char fcb[11], uint32_t index, uint32_t length,
                        uint16_t crc);
 
-// CRC-16 with polynomial 0x1021 and initial value 0, as libraries store it:
-// the running value over more bytes.
-uint16_t crc16_update(uint16_t crc, const uint8_t* bytes, size_t count);
 // The directory CRC: over all `records` directory records, with the two
 // bytes where entry 0 keeps it taken as zero.
 uint16_t directory_crc(const LibraryEntry* directory, int records);

@@ -1,12 +1,10 @@
 // library_test.cpp -- the format routines of libraries: directory sizes,
-// entry names both ways, which member names may become files, the CRC.
+// entry names both ways, which member names may become files.
 #include "filecaddy/library/library.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
-#include <string>
 
 namespace filecaddy {
 namespace {
@@ -84,38 +82,6 @@ TEST(LibraryFormat, ExtractableNames) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(extractable_name(c.text), c.ok) << c.text;
-}
-
-// The CRC one bit at a time.
-uint16_t plain_crc(const std::string& bytes) {
-    uint16_t crc = 0;
-    for (unsigned char byte : bytes) {
-        crc ^= static_cast<uint16_t>(byte << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = static_cast<uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
-    }
-    return crc;
-}
-
-TEST(LibraryFormat, CrcMatchesTheBitwiseForm) {
-    const std::string check = "123456789";
-    EXPECT_EQ(crc16_update(0, reinterpret_cast<const uint8_t*>(check.data()), check.size()),
-              0x31C3);
-    std::mt19937 random(7);
-    std::string bytes(1000, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random());
-    // Every length up to a few blocks of eight, and the value carried on
-    // from one piece to the next.
-    for (size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 100, 999, 1000}) {
-        const std::string part = bytes.substr(0, length);
-        const auto* data = reinterpret_cast<const uint8_t*>(part.data());
-        EXPECT_EQ(crc16_update(0, data, part.size()), plain_crc(part)) << length;
-        const size_t half = length / 2;
-        EXPECT_EQ(crc16_update(crc16_update(0, data, half), data + half, length - half),
-                  plain_crc(part))
-            << length;
-    }
 }
 
 }  // namespace
