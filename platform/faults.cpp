@@ -5,7 +5,8 @@
 //
 // DOSFAULT holds the plan, read at start: comma-separated steps OP:N:KIND,
 // OP `read` or `write` (a program's read or write of a file: while the plan
-// has write steps, the layer gathers no writes), `flush` (the layer's write
+// has read steps the layer reads nothing ahead, and while it has write steps
+// it gathers no writes), `flush` (the layer's write
 // of bytes it gathered), `reserve` (its asking the host to set room aside
 // for them) or `beneath` (its asking the kernel to open a directory inside
 // the drive's host directory, which falls back to resolving the path itself
@@ -45,6 +46,7 @@ struct FaultPlan {
     Step steps[kMaxSteps];
     int count = 0;
     bool writes_planned = false;
+    bool reads_planned = false;
     uint32_t calls[kOpCount] = {};
 };
 FaultPlan plan;
@@ -138,6 +140,7 @@ void init_faults() {
         if (parse_step(text.substr(0, comma), step)) {
             plan.steps[plan.count++] = step;
             plan.writes_planned = plan.writes_planned || step.op == Op::kWrite;
+            plan.reads_planned = plan.reads_planned || step.op == Op::kRead;
         }
         if (comma == std::string_view::npos) break;
         text.remove_prefix(comma + 1);
@@ -194,6 +197,10 @@ int planned_open_beneath(int root_fd, const char* path, int flags) {
 
 bool write_faults_planned() {
     return plan.writes_planned;
+}
+
+bool read_faults_planned() {
+    return plan.reads_planned;
 }
 
 }  // namespace dos::detail::fs

@@ -112,6 +112,7 @@ int open_device_handle(const std::string& name) {
     OpenFile& file = table.files[slot];
     file = OpenFile{};
     forget_gathering(slot);
+    forget_read_ahead(slot);
     file.device = std::move(device);
     file.access = kReadWriteAccess;
     file.used = true;
@@ -123,6 +124,7 @@ int install(HostFd& fd, int drive, int access, bool write_protected, const std::
     OpenFile& file = table.files[slot];
     file = OpenFile{};
     forget_gathering(slot);
+    forget_read_ahead(slot);
     file.fd = std::move(fd);
     file.drive = drive;
     file.access = access;
@@ -254,8 +256,9 @@ int slot_of(const OpenFile& file) {
 
 int32_t write_file(OpenFile& file, const uint8_t* bytes, uint32_t count) {
     if (file.access == kReadOnlyAccess) return fail(kAccessDenied);
-    if (int result = writable_handle(file); result < 0) return result;
     const int slot = slot_of(file);
+    settle_reads_for_write(slot, file.fd.get());
+    if (int result = writable_handle(file); result < 0) return result;
     // Writes are gathered where the drive has no capacity of its own to
     // count; the rest of a write the gathering leaves goes through here.
     uint32_t gathered = 0;
@@ -316,20 +319,24 @@ int32_t write_file(OpenFile& file, const uint8_t* bytes, uint32_t count) {
 
 // Reads until `count` bytes are in or the file has ended: the host may hand
 // out less than asked before its end (just before an I/O error, for one),
-// and DOS's callers take a short count for the end of the file.  A failure
-// on the way raises its critical error; when the call fails after all, the
-// file stands where the call found it.  That place is asked of the host
-// only at the first failure, not before every read: up to then the reads
-// have moved the file by the bytes they gave, and a failed read moves it
-// not at all.
+// and DOS's callers take a short count for the end of the file.  What the
+// layer has read ahead comes first.  A failure on the way raises its
+// critical error; when the call fails after all, the file stands where the
+// call found it.  That place is asked of the host only at the first
+// failure, not before every read: up to then the reads have moved the file
+// by the bytes they gave, and a failed read moves it not at all.
 int32_t read_file(OpenFile& file, uint8_t* bytes, uint32_t count) {
     if (file.access == kWriteOnlyAccess) return fail(kAccessDenied);
-    if (int result = settle_writes_for(slot_of(file), file.fd.get()); result < 0) {
+    const int slot = slot_of(file);
+    if (int result = settle_writes_for(slot, file.fd.get()); result < 0) {
         return result;
     }
+    bool ended = false;
+    const uint32_t ahead = read_ahead(slot, file.fd.get(), bytes, count, ended);
+    if (ahead == count || ended) return static_cast<int32_t>(ahead);
     bool failed_before = false;
     off_t start = -1;
-    uint32_t got = 0;
+    uint32_t got = ahead;
     while (got < count) {
         ssize_t n = file_read(file.fd.get(), bytes + got, count - got);
         if (n > 0) {
@@ -345,10 +352,14 @@ int32_t read_file(OpenFile& file, uint8_t* bytes, uint32_t count) {
             if (here >= 0) start = here - static_cast<off_t>(got);
         }
         if (int result = host_failure(error_number, file.drive, false, kAccessDenied); result < 0) {
-            if (start >= 0) lseek(file.fd.get(), start, SEEK_SET);
+            if (start >= 0) {
+                lseek(file.fd.get(), start, SEEK_SET);
+                seek_ahead(slot, static_cast<uint64_t>(start));
+            }
             return result;
         }
     }
+    note_read(slot, got - ahead);
     return static_cast<int32_t>(got);
 }
 
@@ -371,13 +382,16 @@ int set_read_observer(int handle, void (*observer)(uint32_t bytes)) {
 
 int descriptor_of(int handle) {
     OpenFile* file = file_of(handle);
-    return file == nullptr || file->device ? -1 : file->fd.get();
+    if (file == nullptr || file->device) return -1;
+    settle_reads_of(slot_of(*file));
+    return file->fd.get();
 }
 
 void reset_files() {
     write_out_at_end();
     for (int slot = 0; slot < kMaxOpenFiles; ++slot) {
         forget_gathering(slot);
+        forget_read_ahead(slot);
         clear_unfinished(slot);
         table.files[slot] = OpenFile{};
     }
@@ -514,6 +528,7 @@ int close(int handle) {
     if (file == nullptr) return detail::fail(kInvalidHandle);
     const int slot = fs::slot_of_handle(handle);
     fs::clear_unfinished(slot);
+    fs::forget_read_ahead(slot);
     // What waits to be written goes out first; the handle is freed all the
     // same when that fails, and the close tells the failure.
     int written = 0;
@@ -604,25 +619,58 @@ int64_t seek(int handle, int32_t offset, int origin) {
     fs::OpenFile* file = fs::file_of(handle);
     if (file == nullptr) return detail::fail(kInvalidHandle);
     if (file->device) return 0;
-    if (int result = fs::settle_writes_for(fs::slot_of_handle(handle), file->fd.get());
-        result < 0) {
-        return result;
+    const int slot = fs::slot_of_handle(handle);
+    // Positions are 32 bits: an offset from the start is unsigned, the others
+    // are signed and wrap around as DOS's do.
+    auto land = [&](int64_t base) {
+        return origin == kFromStart ? static_cast<uint32_t>(offset)
+                                    : static_cast<uint32_t>(base + offset);
+    };
+    // A seek to where the gathered writes go on (the end of the file, where
+    // the next member of a library goes) leaves them gathering.
+    if (uint64_t here, size; fs::gathered_place(slot, here, size)) {
+        const uint32_t position = land(static_cast<int64_t>(origin == kFromEnd ? size : here));
+        if (position == here) return position;
     }
+    if (int result = fs::settle_writes_for(slot, file->fd.get()); result < 0) return result;
     int64_t base = 0;
-    if (origin == kFromCurrent) {
+    if (uint64_t place; origin == kFromCurrent && fs::read_ahead_place(slot, place)) {
+        base = static_cast<int64_t>(place);
+    } else if (origin == kFromCurrent) {
         base = lseek(file->fd.get(), 0, SEEK_CUR);
     } else if (origin == kFromEnd) {
         struct stat st;
         base = fstat(file->fd.get(), &st) == 0 ? st.st_size : 0;
     }
-    // Positions are 32 bits: an offset from the start is unsigned, the others
-    // are signed and wrap around as DOS's do.
-    uint32_t position =
-        origin == kFromStart ? static_cast<uint32_t>(offset) : static_cast<uint32_t>(base + offset);
+    const uint32_t position = land(base);
+    if (fs::seek_ahead(slot, position)) return position;
     if (lseek(file->fd.get(), static_cast<off_t>(position), SEEK_SET) < 0) {
         return detail::fail(kAccessDenied);
     }
     return position;
+}
+
+int expect_writes(int handle, uint32_t count) {
+    namespace fs = detail::fs;
+    if (handle >= 0 && handle < fs::kFirstFileHandle) return 0;
+    fs::OpenFile* file = fs::file_of(handle);
+    if (file == nullptr) return detail::fail(kInvalidHandle);
+    // A drive with a capacity of its own gathers nothing: room set aside
+    // there would count as used before a byte of it is written.
+    if (fs::Drive* drive = fs::mapped_drive(file->drive);
+        file->device || (drive != nullptr && drive->has_capacity)) {
+        return 0;
+    }
+    const int slot = fs::slot_of_handle(handle);
+    uint64_t here = 0;
+    if (uint64_t size; !fs::gathered_place(slot, here, size)) {
+        fs::settle_reads_of(slot);
+        const off_t position = lseek(file->fd.get(), 0, SEEK_CUR);
+        if (position < 0) return 0;
+        here = static_cast<uint64_t>(position);
+    }
+    fs::expect_end(slot, here + count);
+    return 0;
 }
 
 int delete_file(const char* path) {

@@ -299,6 +299,41 @@ void forget_gathering(int slot);
 // Writes out what waits, for the end of the program (a signal handler may
 // call it).
 void write_out_at_end();
+// The program means to write the file open in `slot` up to host offset
+// `end`: its gathering sets room aside for that much at once.  The furthest
+// end said counts.
+void expect_end(int slot, uint64_t end);
+// Where the program stands in the file of `slot` and how long the file is
+// for it, when its bytes are being gathered: a seek that lands there goes
+// on gathering.  False when `slot` is not gathering.
+bool gathered_place(int slot, uint64_t& position, uint64_t& size);
+
+// ---- read_ahead.cpp
+
+// Reads up to `count` bytes for `slot` (host descriptor `fd`) from what the
+// layer has read ahead of it, reading ahead first when the handle has read
+// straight on long enough.  Returns how many it gave: the caller reads the
+// rest from the host itself (the descriptor then stands where the program
+// does), unless `ended` tells that the file has ended.
+uint32_t read_ahead(int slot, int fd, uint8_t* bytes, uint32_t count, bool& ended);
+// Counts bytes that `slot` read from the host itself.
+void note_read(int slot, uint32_t got);
+// Where the program stands in the file of `slot`, when it reads ahead.
+bool read_ahead_place(int slot, uint64_t& place);
+// A seek of `slot` to `target`: true when it lands within what was read
+// ahead, and the host need not be asked; else the caller moves the
+// descriptor.
+bool seek_ahead(int slot, uint64_t target);
+// Before a write through `slot` (descriptor `fd`): what was read ahead of
+// its file is given up, and the descriptor of the handle that read it put
+// back where that program stands.
+void settle_reads_for_write(int slot, int fd);
+// The same for the reads of one slot (before its descriptor is used
+// otherwise), and for every slot (before a key wait or a child program).
+void settle_reads_of(int slot);
+void settle_reads();
+// Forgets what was read and learnt for `slot` (its handle is closed or new).
+void forget_read_ahead(int slot);
 
 // ---- files.cpp, search.cpp, clock.cpp, environment.cpp
 
@@ -321,6 +356,8 @@ int planned_reserve(int fd, off_t offset, off_t length);
 // kernel without openat2).  DOSFAULT's `beneath` steps make it fail so.
 int planned_open_beneath(int root_fd, const char* path, int flags);
 bool write_faults_planned();
+// Whether the plan has `read` steps: nothing is then read ahead.
+bool read_faults_planned();
 void init_clock();
 void init_environment();
 

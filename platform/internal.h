@@ -24,8 +24,9 @@ void init_file_system();
 void close_all_files();
 // Deletes the files marked unfinished (safe from a signal handler).
 void remove_unfinished_files();
-// Writes out the bytes the layer holds for a file (write_behind.cpp): before
-// the program waits for the user, and when it ends (safe from a signal
+// Writes out the bytes the layer holds for a file (write_behind.cpp), and
+// gives up what it has read ahead of one: before the program waits for the
+// user or starts another program, and when it ends (safe from a signal
 // handler: write_out_at_end).
 int settle_pending_writes();
 void write_out_at_end();

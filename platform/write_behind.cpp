@@ -12,16 +12,22 @@
 // aside room on its disk for the bytes gathered (fallocate, beyond the
 // file's end only), and a write the host cannot promise room for is written
 // through at once, so that a full disk is still told by the count of the
-// write that meets it.  Room set aside past the end is given back when the
-// bytes are written out.  What can still fail afterwards is the disk itself
-// (an I/O error); that is raised as the critical error of the call that
-// writes the bytes out, as DOS raised a write fault found while it emptied
-// its buffers.
+// write that meets it.  A program that has said how much it will write
+// (dos::expect_writes: a copy knows its source's size) gets room for all of
+// it at once; otherwise room is set aside for the piece being gathered.
+// Should the host refuse room for the whole, the file goes on as if nothing
+// had been said.  Room set aside past the end is given back when the
+// gathering ends, so that a file never keeps more than was written.  What
+// can still fail afterwards is the disk itself (an I/O error); that is
+// raised as the critical error of the call that writes the bytes out, as
+// DOS raised a write fault found while it emptied its buffers.
 //
-// The bytes are written out when the buffer is full, before any other file
-// is gathered, before any call that names a path, reads, seeks, closes or
-// gives the file to the host, before the program waits for a key or starts
-// another program, and when it ends (also by a signal).
+// A write as large as the buffer is handed to the host as it is.  The bytes
+// waiting are written out when the buffer is full, before any other file is
+// gathered, before any call that names a path, reads, closes or gives the
+// file to the host, before a seek that moves the file elsewhere than where
+// the writes go on, before the program waits for a key or starts another
+// program, and when it ends (also by a signal).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -43,8 +49,6 @@ constexpr uint32_t kGatherBytes = 256 * 1024;
 // room aside costs the host more than a few small writes do, so that a small
 // file is written as it comes.
 constexpr uint32_t kGatherAfter = 128 * 1024;
-// Room is set aside ahead of the bytes in steps of this size.
-constexpr uint64_t kReserveStep = 1024 * 1024;
 
 struct WriteBehind {
     // The file whose bytes wait: its slot (-1 for none) and host descriptor.
@@ -58,10 +62,12 @@ struct WriteBehind {
     // the bytes are in.
     volatile off_t start = 0;
     volatile uint32_t length = 0;
-    // The host file's size when the gathering began, and how far the host
-    // has set room aside for it (0: nothing set aside).
+    // The host file's size when the gathering began, how far the host has
+    // set room aside for it (0: nothing set aside), and how far it was asked
+    // to (a host that refuses may have set some aside all the same).
     uint64_t host_size = 0;
     volatile off_t reserved_end = 0;
+    volatile off_t asked_end = 0;
     // The largest file the process may write (its file-size limit), which
     // setting room aside does not check.
     uint64_t size_limit = 0;
@@ -71,6 +77,10 @@ struct WriteBehind {
     bool written_through[kMaxOpenFiles] = {};
     // Bytes each slot has written through before its gathering starts.
     uint32_t written_first[kMaxOpenFiles] = {};
+    // How far each slot's program has said it will write (0: not said), and
+    // whether the host has refused room for that once (it is not asked again).
+    uint64_t expected_end[kMaxOpenFiles] = {};
+    bool expectation_refused[kMaxOpenFiles] = {};
     // What host file each slot reads, asked once: a read of the file whose
     // bytes wait must find them written.
     struct Identity {
@@ -103,13 +113,26 @@ bool write_out() {
 
 // Gives back the room set aside past the file's end.
 void release_room() {
-    if (gathered.reserved_end == 0) return;
+    if (gathered.asked_end == 0) return;
     struct stat st;
-    if (fstat(gathered.fd, &st) == 0 && gathered.reserved_end > st.st_size) {
+    if (fstat(gathered.fd, &st) == 0 && gathered.asked_end > st.st_size) {
         int ignored = ftruncate(gathered.fd, st.st_size);
         (void)ignored;
     }
     gathered.reserved_end = 0;
+    gathered.asked_end = 0;
+}
+
+// Asks the host to set room aside from `from` to `until`.
+bool set_room_aside(uint64_t from, uint64_t until) {
+    if (static_cast<off_t>(until) > gathered.asked_end)
+        gathered.asked_end = static_cast<off_t>(until);
+    if (planned_reserve(gathered.fd, static_cast<off_t>(from), static_cast<off_t>(until - from)) !=
+        0) {
+        return false;
+    }
+    gathered.reserved_end = static_cast<off_t>(until);
+    return true;
 }
 
 // Ends the gathering, with nothing waiting: the descriptor stands after the
@@ -158,13 +181,21 @@ bool reserve(uint32_t more) {
     const uint64_t from =
         std::max<uint64_t>(gathered.host_size, static_cast<uint64_t>(gathered.reserved_end));
     if (end <= from) return true;
-    const uint64_t ahead = std::min(std::max(end, from + kReserveStep), gathered.size_limit);
+    uint64_t& expected = gathered.expected_end[gathered.slot];
+    if (expected >= end) {
+        if (set_room_aside(from, std::min(expected, gathered.size_limit))) return true;
+        // The bytes waiting go out and the write goes through; whatever the
+        // host set aside of the whole is given back as the gathering ends,
+        // and it is not asked for the whole again.
+        expected = 0;
+        gathered.expectation_refused[gathered.slot] = true;
+        return false;
+    }
+    // The room of the piece being gathered.
+    const uint64_t ahead =
+        std::min(static_cast<uint64_t>(gathered.start) + kGatherBytes, gathered.size_limit);
     for (uint64_t until : {ahead, end}) {
-        if (planned_reserve(gathered.fd, static_cast<off_t>(from),
-                            static_cast<off_t>(until - from)) == 0) {
-            gathered.reserved_end = static_cast<off_t>(until);
-            return true;
-        }
+        if (set_room_aside(from, until)) return true;
         if (errno == EOPNOTSUPP || errno == ENOSYS) break;
     }
     return false;
@@ -190,6 +221,7 @@ bool begin(int slot, int fd, int drive) {
     gathered.length = 0;
     gathered.host_size = static_cast<uint64_t>(st.st_size);
     gathered.reserved_end = 0;
+    gathered.asked_end = 0;
     gathered.slot = slot;
     return true;
 }
@@ -223,7 +255,10 @@ int settle_writes_for(int slot, int fd) {
 }
 
 int32_t gather_write(int slot, int fd, int drive, const uint8_t* bytes, uint32_t count) {
-    if (gathered.written_through[slot] || count == 0 || write_faults_planned()) return 0;
+    if (gathered.written_through[slot] || count == 0 || count >= kGatherBytes ||
+        write_faults_planned()) {
+        return 0;
+    }
     if (gathered.written_first[slot] < kGatherAfter) {
         gathered.written_first[slot] += std::min(count, kGatherAfter);
         return 0;
@@ -261,7 +296,22 @@ void forget_gathering(int slot) {
     }
     gathered.written_through[slot] = false;
     gathered.written_first[slot] = 0;
+    gathered.expected_end[slot] = 0;
+    gathered.expectation_refused[slot] = false;
     gathered.identities[slot] = {};
+}
+
+void expect_end(int slot, uint64_t end) {
+    if (!gathered.expectation_refused[slot]) {
+        gathered.expected_end[slot] = std::max(gathered.expected_end[slot], end);
+    }
+}
+
+bool gathered_place(int slot, uint64_t& position, uint64_t& size) {
+    if (gathered.slot != slot) return false;
+    position = static_cast<uint64_t>(gathered.start) + gathered.length;
+    size = std::max(gathered.host_size, position);
+    return true;
 }
 
 void write_out_at_end() {
@@ -276,6 +326,7 @@ void write_out_at_end() {
 namespace dos::detail {
 
 int settle_pending_writes() {
+    fs::settle_reads();
     return fs::settle_writes();
 }
 

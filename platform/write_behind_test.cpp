@@ -1,14 +1,21 @@
 // write_behind_test.cpp -- the layer's gathering of small writes: a file
 // written in small blocks arrives whole and in order wherever it is looked
-// at, a full disk and the file-size limit are still told by the write that
-// meets them, a fault found when the bytes go out is a write fault, and the
-// bytes waiting when the program ends (also by a signal) reach the host.
+// at, room for what a program said it will write is set aside at once and
+// none is kept beyond what was written, a full disk and the file-size limit
+// are still told by the write that meets them, a fault found when the bytes
+// go out is a write fault, and the bytes waiting when the program ends (also
+// by a signal) reach the host.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 #include "platform/fs_test_drives.h"
@@ -84,6 +91,108 @@ TEST_F(GatheredWrites, ArriveWholeAndInOrderWhereverTheFileIsLookedAt) {
         struct stat st;
         ASSERT_EQ(stat((disk / "BIG.DAT").c_str(), &st), 0);
         EXPECT_LT(static_cast<uint64_t>(st.st_blocks) * 512, kLarge + 64 * 1024) << faults;
+    }
+}
+
+// Bytes the host has set aside for a file, written or not.
+uint64_t room_of(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_blocks) * 512 : 0;
+}
+
+bool host_sets_room_aside(const std::string& directory) {
+    const std::string probe = directory + "/probe";
+    const int fd = ::open(probe.c_str(), O_RDWR | O_CREAT, 0644);
+    const bool done = fd >= 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, 65536) == 0;
+    if (fd >= 0) ::close(fd);
+    unlink(probe.c_str());
+    return done;
+}
+
+TEST_F(GatheredWrites, RoomForWhatTheProgramSaidIsSetAsideAtOnceAndNoneKept) {
+    if (!host_sets_room_aside(disk.path())) GTEST_SKIP() << "the host sets no room aside";
+    plan("");
+    const std::string bytes = numbered_bytes(kLarge);
+    int handle = dos::create("A:BIG.DAT", 0);
+    ASSERT_EQ(dos::expect_writes(handle, kLarge), 0);
+    ASSERT_EQ(write_blocks(handle, bytes.substr(0, 300000)), 300000);
+    EXPECT_GE(room_of(disk / "BIG.DAT"), kLarge) << "room for all of it once gathering starts";
+    // The program stops short of what it said: the file keeps no more room
+    // than its bytes take.
+    ASSERT_EQ(write_blocks(handle, bytes.substr(300000, 300000)), 300000);
+    EXPECT_EQ(dos::close(handle), 0);
+    EXPECT_EQ(read_file(disk / "BIG.DAT"), bytes.substr(0, 600000));
+    EXPECT_LT(room_of(disk / "BIG.DAT"), 600000u + 64 * 1024);
+    EXPECT_EQ(dos::expect_writes(handle, 1), -dos::kInvalidHandle);
+}
+
+TEST_F(GatheredWrites, WhenTheHostRefusesRoomTheWritesGoOnWhole) {
+    // Room for all that was said, then for each piece, refused in turn.
+    for (const char* faults : {"reserve:1:enospc", "reserve:1:enospc,reserve:2:enospc",
+                               "reserve:1:eio,reserve:2:enospc,reserve:3:enospc,reserve:4:eio"}) {
+        plan(faults);
+        const std::string bytes = numbered_bytes(kLarge);
+        int handle = dos::create("A:BIG.DAT", 0);
+        ASSERT_EQ(dos::expect_writes(handle, kLarge), 0);
+        EXPECT_EQ(write_blocks(handle, bytes), static_cast<int64_t>(kLarge)) << faults;
+        EXPECT_EQ(dos::close(handle), 0) << faults;
+        EXPECT_EQ(read_file(disk / "BIG.DAT"), bytes) << faults;
+        EXPECT_LT(room_of(disk / "BIG.DAT"), kLarge + 64 * 1024) << faults;
+    }
+}
+
+// A disk that fills, a real one (a small tmpfs mounted for a child in a
+// mount namespace of its own; skipped where the host does not allow it) and
+// a `size=` drive: whatever the program said it would write, every write
+// before the disk fills is whole, the write that meets it is short, the next
+// writes nothing, and the file holds exactly the bytes the writes counted.
+// A seek to where the writes go on may come between them.
+TEST_F(GatheredWrites, AFullDiskIsToldByTheWriteThatMeetsIt) {
+    struct Case {
+        bool real;  // else a size= drive
+        uint32_t said;
+        bool seeks;
+    } cases[] = {{true, 0, false},      {true, 3000000, false}, {true, 3000000, true},
+                 {true, 600000, false}, {false, 0, false},      {false, 3000000, true}};
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.real ? "tmpfs" : "size=") + " said " +
+                                 std::to_string(c.said) + (c.seeks ? " seeks" : "");
+        const std::string path = disk / "FULL.DAT";
+        unlink(path.c_str());
+        test_support::ChildRun run = test_support::run_in_child_keeping_environment("", [&] {
+            if (c.real) {
+                if (unshare(CLONE_NEWNS) != 0 ||
+                    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    ::mount("tmpfs", disk.path().c_str(), "tmpfs", 0, "size=1m") != 0) {
+                    dos::terminate(77);
+                }
+            } else {
+                setenv("DOSDRIVE_A", (disk.path() + ",size=1M").c_str(), 1);
+            }
+            dos::startup();
+            const std::string bytes = numbered_bytes(3000000);
+            int handle = dos::create("A:FULL.DAT", 0);
+            if (c.said > 0) dos::expect_writes(handle, c.said);
+            uint32_t total = 0;
+            int32_t last = 0;
+            for (int i = 0; i < 300; ++i) {
+                last = dos::write(handle, bytes.data() + total, kBlock);
+                if (last < 0) dos::terminate(2);
+                total += static_cast<uint32_t>(last);
+                if (last != static_cast<int32_t>(kBlock)) break;
+                if (c.seeks && dos::seek(handle, 0, dos::kFromEnd) != total) dos::terminate(3);
+            }
+            const int32_t after = dos::write(handle, bytes.data() + total, kBlock);
+            if (dos::close(handle) != 0) dos::terminate(4);
+            if (last <= 0 || last >= static_cast<int32_t>(kBlock) || after != 0) dos::terminate(5);
+            if (total < 900000) dos::terminate(6);
+            dos::terminate(read_file(path) == bytes.substr(0, total) ? 0 : 7);
+        });
+        if (run.exit_code == 77) {
+            std::cout << "no tmpfs could be mounted: " << name << " skipped\n";
+            continue;
+        }
+        EXPECT_EQ(run.exit_code, 0) << name;
     }
 }
 

@@ -130,6 +130,10 @@ CopyResult copy_one(int index, bool verify) {
         return CopyResult::kFailed;
     }
     file_slots.copy_destination = target;
+    // The layer sets room aside for the whole copy at once.
+    const int64_t size = dos::seek(handle, 0, dos::kFromEnd);
+    dos::seek(handle, 0, dos::kFromStart);
+    if (size > 0) dos::expect_writes(target, static_cast<uint32_t>(size));
 
     put_format("\nCopying %-13s   -->   %s", entry.name, destination);
     copy_contents();

@@ -174,6 +174,7 @@ bool store_library_directory(LibraryState& lib) {
 
 Transfer transfer_bytes(int from, int to, uint32_t count, uint8_t* buffer, uint32_t buffer_bytes,
                         bool pad_source, uint16_t* crc) {
+    dos::expect_writes(to, count);
     while (count > 0) {
         const uint32_t block = std::min(count, buffer_bytes);
         count -= block;
@@ -218,6 +219,13 @@ bool write_directory(int handle, LibraryEntry* directory, int records) {
 
 Repack repack_members(const LibraryState& lib, int to, LibraryEntry* fresh, uint8_t* buffer,
                       uint32_t buffer_bytes, void (*announce)(const LibraryEntry& member)) {
+    // The new library's room is set aside once, for every member.
+    uint32_t records = 0;
+    for (int i = 1; i < lib.lib_entry_count; ++i) {
+        if (lib.lib_directory[i].status == kActiveMember) records += lib.lib_directory[i].length;
+    }
+    dos::seek(to, 0, dos::kFromEnd);
+    dos::expect_writes(to, record_offset(records));
     int next = 1;
     for (int i = 1; i < lib.lib_entry_count; ++i) {
         const LibraryEntry& old = lib.lib_directory[i];

@@ -90,7 +90,8 @@ TEST_F(CommandFaults, AReadFaultPartWayLeavesNoOutput) {
 TEST_F(CommandFaults, LargeOutputsArriveWhole) {
     const std::string large = sq::testing::text_like(1500000, 7);
     write_file(c_ / "A.TXT", large);
-    for (const char* faults : {"", "flush:1:short,flush:3:short,reserve:2:enospc"}) {
+    for (const char* faults : {"", "flush:1:short,flush:3:short,reserve:2:enospc",
+                               "reserve:1:enospc,reserve:3:enospc"}) {
         std::string screen = run("CB:\r", faults);
         EXPECT_EQ(read_file(b_ / "A.TXT"), large) << faults << screen;
         unlink((b_ / "A.TXT").c_str());
@@ -175,6 +176,61 @@ TEST_F(CommandFaults, TheFileSizeLimitIsAFullDisk) {
         EXPECT_NE(screen.find(alert(c.message)), std::string::npos) << c.keys << screen;
         EXPECT_EQ(file_exists(b_ / c.output), c.kept) << c.keys;
         unlink((b_ / c.output).c_str());
+        unlink((c_ / c.source).c_str());
+    }
+}
+
+// A real disk that fills: a 1 MiB tmpfs mounted over B for FILECADDY in a
+// mount namespace of its own (skipped where the host allows none).  C says
+// how much it will write, so that the layer sets room aside for all of it:
+// the disk is still told by the write that meets it, and no copy is left.
+// U keeps exactly the part that fitted.
+TEST_F(CommandFaults, ADiskThatFillsIsAFullDisk) {
+    const std::string unshare = "/usr/bin/unshare";
+    if (access(unshare.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << unshare;
+    const std::string noise = sq::testing::random_bytes(1500000);
+    const std::string text = sq::testing::text_like(1500000, 9);
+    struct Case {
+        const char* keys;
+        const char* source;
+        std::string bytes;
+        const char* message;
+        std::string kept;  // the start of it that fits, or "" for no file
+    } cases[] = {
+        {"CB:\r", "A.TXT", noise, "Disk Is Full...", ""},
+        {"QUB:\r", "A.TQT", squeezed(text, "A.TXT"), "Disk is Full.", text},
+    };
+    // The script leaves what B holds afterwards in C, outside the namespace.
+    const char* script =
+        "mount -t tmpfs -o size=1m tmpfs \"$1\" || exit 77\n"
+        "\"$0\" 'C:\\'\n"
+        "status=$?\n"
+        "if [ -e \"$1/A.TXT\" ]; then cp \"$1/A.TXT\" \"$2/KEPT\"; fi\n"
+        "exit $status\n";
+    for (const Case& c : cases) {
+        write_file(c_ / c.source, c.bytes);
+        RunOptions options;
+        options.arguments = {
+            "-m",      "/bin/sh", "-c", script, test_support::program_path("filecaddy"),
+            b_.path(), c_.path()};
+        options.environment = {{"DOSDRIVE_C", c_.path()}, {"DOSDRIVE_B", b_.path()}, {"TZ", "UTC"}};
+        const RunResult result =
+            test_support::run_piped(unshare, std::string(c.keys) + "X", options);
+        // 77: the mount was refused; no screen at all: unshare itself was.
+        if (result.exit_code == 77 || (result.exit_code == 1 && result.output.empty())) {
+            GTEST_SKIP() << "no tmpfs could be mounted";
+        }
+        const std::string screen = screen_of(result);
+        EXPECT_EQ(result.exit_code, 1) << c.keys << screen;
+        EXPECT_NE(screen.find(alert(c.message)), std::string::npos) << c.keys << screen;
+        if (c.kept.empty()) {
+            EXPECT_FALSE(file_exists(c_ / "KEPT")) << c.keys;
+        } else {
+            const std::string kept = read_file(c_ / "KEPT");
+            EXPECT_GT(kept.size(), 900000u) << c.keys;
+            EXPECT_EQ(kept, c.kept.substr(0, kept.size())) << c.keys;
+        }
+        unlink((c_ / "KEPT").c_str());
         unlink((c_ / c.source).c_str());
     }
 }
