@@ -300,9 +300,14 @@ void forget_gathering(int slot);
 // call it).
 void write_out_at_end();
 // The program means to write the file open in `slot` up to host offset
-// `end`: its gathering sets room aside for that much at once.  The furthest
-// end said counts.
+// `end`: its gathering sets room aside ahead of the bytes up to there.  The
+// furthest end said counts.
 void expect_end(int slot, uint64_t end);
+// The file of `slot` is to reach the disk before it is put to use (a
+// replacement, synced before it takes the old file's place): the pieces
+// gathered for it are handed to the disk as they are written out, so that
+// the wait for the disk at the end is short.
+void write_back_early(int slot);
 // Where the program stands in the file of `slot` and how long the file is
 // for it, when its bytes are being gathered: a seek that lands there goes
 // on gathering.  False when `slot` is not gathering.

@@ -142,6 +142,9 @@ int begin_replace(const char* path, const char* temporary_name) {
     }
     *entry = fs::Replacement{handle, made.st_dev, made.st_ino, resolved.drive, real, temporary};
     mark_unfinished(handle);
+    // The new text goes to the disk before it takes the old one's place:
+    // its pieces are handed to the disk as they are written out.
+    fs::write_back_early(fs::slot_of_handle(handle));
     return handle;
 }
 

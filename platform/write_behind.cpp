@@ -13,8 +13,9 @@
 // file's end only), and a write the host cannot promise room for is written
 // through at once, so that a full disk is still told by the count of the
 // write that meets it.  A program that has said how much it will write
-// (dos::expect_writes: a copy knows its source's size) gets room for all of
-// it at once; otherwise room is set aside for the piece being gathered.
+// (dos::expect_writes: a copy knows its source's size) gets room for it
+// megabyte by megabyte, never beyond what it said; otherwise room is set
+// aside for the piece being gathered.
 // Should the host refuse room for the whole, the file goes on as if nothing
 // had been said.  Room set aside past the end is given back when the
 // gathering ends, so that a file never keeps more than was written.  What
@@ -49,6 +50,11 @@ constexpr uint32_t kGatherBytes = 256 * 1024;
 // room aside costs the host more than a few small writes do, so that a small
 // file is written as it comes.
 constexpr uint32_t kGatherAfter = 128 * 1024;
+// Room for what a program said it will write is set aside in steps of this
+// size, each shortly before the bytes fill it: on a file system in memory,
+// pages set aside far ahead are cold again when the bytes reach them (a copy
+// of 256 MiB on tmpfs took 8% longer with all of its room set aside at once).
+constexpr uint64_t kReserveStep = 1024 * 1024;
 
 struct WriteBehind {
     // The file whose bytes wait: its slot (-1 for none) and host descriptor.
@@ -75,6 +81,9 @@ struct WriteBehind {
     // could not tell where it stands): written through until the slot is
     // used again.
     bool written_through[kMaxOpenFiles] = {};
+    // Slots whose file is synced when complete: what goes out is handed to
+    // the disk at once.
+    bool early_write_back[kMaxOpenFiles] = {};
     // Bytes each slot has written through before its gathering starts.
     uint32_t written_first[kMaxOpenFiles] = {};
     // How far each slot's program has said it will write (0: not said), and
@@ -101,6 +110,10 @@ bool write_out() {
         ssize_t n = planned_flush(gathered.fd, gathered.bytes + done, gathered.length - done,
                                   gathered.start + static_cast<off_t>(done));
         if (n > 0) {
+            if (gathered.early_write_back[gathered.slot]) {
+                sync_file_range(gathered.fd, gathered.start + static_cast<off_t>(done), n,
+                                SYNC_FILE_RANGE_WRITE);
+            }
             done += static_cast<uint32_t>(n);
             continue;
         }
@@ -183,7 +196,8 @@ bool reserve(uint32_t more) {
     if (end <= from) return true;
     uint64_t& expected = gathered.expected_end[gathered.slot];
     if (expected >= end) {
-        if (set_room_aside(from, std::min(expected, gathered.size_limit))) return true;
+        const uint64_t step = std::max(end, from + kReserveStep);
+        if (set_room_aside(from, std::min({expected, step, gathered.size_limit}))) return true;
         // The bytes waiting go out and the write goes through; whatever the
         // host set aside of the whole is given back as the gathering ends,
         // and it is not asked for the whole again.
@@ -298,7 +312,12 @@ void forget_gathering(int slot) {
     gathered.written_first[slot] = 0;
     gathered.expected_end[slot] = 0;
     gathered.expectation_refused[slot] = false;
+    gathered.early_write_back[slot] = false;
     gathered.identities[slot] = {};
+}
+
+void write_back_early(int slot) {
+    gathered.early_write_back[slot] = true;
 }
 
 void expect_end(int slot, uint64_t end) {

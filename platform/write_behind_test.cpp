@@ -109,14 +109,15 @@ bool host_sets_room_aside(const std::string& directory) {
     return done;
 }
 
-TEST_F(GatheredWrites, RoomForWhatTheProgramSaidIsSetAsideAtOnceAndNoneKept) {
+TEST_F(GatheredWrites, RoomForWhatTheProgramSaidIsSetAsideAheadAndNoneKept) {
     if (!host_sets_room_aside(disk.path())) GTEST_SKIP() << "the host sets no room aside";
     plan("");
     const std::string bytes = numbered_bytes(kLarge);
     int handle = dos::create("A:BIG.DAT", 0);
     ASSERT_EQ(dos::expect_writes(handle, kLarge), 0);
     ASSERT_EQ(write_blocks(handle, bytes.substr(0, 300000)), 300000);
-    EXPECT_GE(room_of(disk / "BIG.DAT"), kLarge) << "room for all of it once gathering starts";
+    EXPECT_GE(room_of(disk / "BIG.DAT"), kLarge) << "room for all of it, ahead of the bytes";
+    EXPECT_LT(room_of(disk / "BIG.DAT"), kLarge + 64 * 1024) << "and none beyond it";
     // The program stops short of what it said: the file keeps no more room
     // than its bytes take.
     ASSERT_EQ(write_blocks(handle, bytes.substr(300000, 300000)), 300000);

@@ -163,8 +163,8 @@ int abandon(int handle);
 
 // Beyond DOS: tells the layer that the program is about to write `count`
 // bytes through `handle` from where the file stands (a copy knows its
-// source's size, a library its member's), so that it sets room aside for
-// all of them at once.  Nothing the program sees changes: each write returns
+// source's size, a library its member's), so that it sets room aside ahead
+// of them, and no more.  Nothing the program sees changes: each write returns
 // what it wrote, the write that meets a full disk comes back short, and the
 // file holds what was written and no more.  0 or -6.
 int expect_writes(int handle, uint32_t count);
