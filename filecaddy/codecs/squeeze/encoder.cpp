@@ -3,7 +3,7 @@
 // header, and the packing of the codes.
 #include "filecaddy/codecs/squeeze/encoder.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <bit>
 #include <cstring>
@@ -33,7 +33,7 @@ class TracingInput final : public ByteInput {
             sum_ += sum;
         }
         trace_.bytes += static_cast<uint64_t>(got);
-        trace_.crc = static_cast<uint32_t>(crc32(trace_.crc, buffer, static_cast<uInt>(got)));
+        trace_.crc = libdeflate_crc32(trace_.crc, buffer, static_cast<size_t>(got));
         return got;
     }
     bool rewind() override { return inner_.rewind(); }
