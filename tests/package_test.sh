@@ -30,7 +30,7 @@ package="${packages[0]}"
 field() { dpkg-deb --field "$package" "$1"; }
 [ "$(field Package)" = filecaddy ] || fail "Package is $(field Package)"
 depends="$(field Depends)"
-for library in libc6 libncursesw6 zlib1g; do
+for library in libc6 libncursesw6 libdeflate0; do
     [[ ", $depends," == *", $library"[\ ,]* ]] || fail "Depends lacks $library: $depends"
 done
 [[ "$(field Suggests) $(field Recommends)" == *dosbox* ]] || fail "dosbox neither suggested nor recommended"
