@@ -34,10 +34,19 @@ constexpr const char kHelpFormat[] =
     "X Xywrite; P (source only, no --to) reduces runs of spaces.  The\n"
     "conversions there are, from each source:\n"
     "%s"
-    "  --dot delete|preserve  WordStar to ASCII: leave dot-command lines out or\n"
-    "                         keep them (preserve, the default)\n"
-    "  --tab N                WordStar to Xywrite: columns of a tab stop, 1 to 9\n"
-    "                         (default 5)\n"
+    "auto (as a source) recognises each source's format and names it.  Today's\n"
+    "targets, from W, A, S, 2, X and auto: text (UTF-8), html (one HTML5 page),\n"
+    "rtf; a paragraph is one line, <p> or \\par, the print modes <b> <u> <sup>\n"
+    "<sub> <i> <s> <strong> and \\b \\ul \\super \\sub \\i \\strike \\b.\n"
+    "  --dot delete|preserve  WordStar to ASCII, text, html, rtf: leave dot-command\n"
+    "                         lines out or keep them as text (the default is\n"
+    "                         preserve to ASCII, delete to the others)\n"
+    "  --keep-lines           text, html, rtf: a paragraph's lines as they were\n"
+    "  --tab N                WordStar or Sidekick to Xywrite: columns of a tab\n"
+    "                         stop, 1 to 9 (default 5)\n"
+    "  -o DIR SOURCE...       each source into DIR, named after it with the\n"
+    "                         target's extension\n"
+    "  --force                a target replaces a file of its name\n"
     "Byte operations:\n"
     "  --op and|or|xor --value HEX    each byte with the value (00 to FF)\n"
     "  --op not                       each byte inverted\n"
@@ -48,12 +57,13 @@ constexpr const char kHelpFormat[] =
     "        bytes; none deletes the old sequence)\n"
     "\n"
     "SOURCE and TARGET are host files; - is standard input or output.  An\n"
-    "existing target is never replaced.  Progress shows on standard error when\n"
-    "that is a terminal and the work takes more than a second.\n"
+    "existing target is never replaced without --force.  Progress shows on\n"
+    "standard error when that is a terminal and the work takes more than a\n"
+    "second.\n"
     "\n"
     "Exit status: 0 done, 1 refused (nothing written, or a Multimate document\n"
-    "that could not hold the whole source), 2 usage, 3 the target could not be\n"
-    "written (it is deleted).\n";
+    "that could not hold the whole source; with -o, one source or more), 2\n"
+    "usage, 3 a target could not be written (it is deleted).\n";
 
 // The usage and the help, made from the conversion table when first asked
 // for, so that they name the pairs the table has and no other.
@@ -74,7 +84,7 @@ void append(char* text, size_t size, const char* format, ...) {
 }
 
 bool converts(Format source, Format target) {
-    return conversion_for(source, target).kind == PairKind::kConvert;
+    return converts_pair(source, target);
 }
 
 // The formats that some pair reads (`as_source`, and P) or writes: "W|A|...".
@@ -96,8 +106,10 @@ void make_texts() {
     format_list(true, sources, sizeof sources);
     format_list(false, targets, sizeof targets);
     std::snprintf(texts.usage, sizeof texts.usage,
-                  "usage: konva --from %s [--to %s] [--dot delete|preserve] [--tab N] "
+                  "usage: konva --from %s|auto [--to %s|text|html|rtf]\n"
+                  "             [--dot delete|preserve] [--tab N] [--keep-lines] [--force] "
                   "SOURCE TARGET\n"
+                  "       konva --from ... --to ... -o DIR [--force] SOURCE...\n"
                   "       konva --op and|or|xor|not|rol|ror|replace [--value HEX] [--count N]\n"
                   "             [--old HEX | --old-file F] [--new HEX | --new-file F] "
                   "SOURCE TARGET\n"
@@ -167,7 +179,7 @@ int run_command_line(int argument_count, char** arguments) {
     }
     if (args.op != nullptr) {
         if (args.from != nullptr || args.to != nullptr || args.dot != nullptr ||
-            args.tab != nullptr) {
+            args.tab != nullptr || args.output_dir != nullptr || args.keep_lines) {
             return usage_error("%s", "--op takes no formats");
         }
         return finish_progress(run_operation(args));

@@ -27,7 +27,7 @@ bool read_sequence_option(const char* path, SequenceRecord& record) {
     return true;
 }
 
-int open_files(const char* source, const char* target) {
+int open_files(const char* source, const char* target, bool replace) {
     if (is_standard(source)) {
         state.source_handle = dos::host_standard(0);
     } else {
@@ -42,13 +42,13 @@ int open_files(const char* source, const char* target) {
         return kExitRefused;
     }
     state.target_is_file = !is_standard(target);
-    if (state.target_is_file && dos::host_exists(target)) {
+    if (state.target_is_file && !replace && dos::host_exists(target)) {
         dos::close(state.source_handle);
         say("%s %s\n", kTargetExists, target);
         return kExitRefused;
     }
     state.target_handle =
-        state.target_is_file ? dos::host_begin_output(target, false) : dos::host_standard(1);
+        state.target_is_file ? dos::host_begin_output(target, replace) : dos::host_standard(1);
     if (state.target_handle < 0) {
         dos::close(state.source_handle);
         say("%s %s\n", dos::last_error() == dos::kFileExists ? kTargetExists : kCannotCreate,

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "konva/bytes/byte_sequence_file.h"
+#include "konva/convert/engine/formats.h"
 #include "konva/front/command_line.h"
 
 namespace konva::front {
@@ -19,6 +21,8 @@ inline constexpr char kCannotCreate[] = "KONVA aborted. Cannot create target fil
 inline constexpr char kCannotWrite[] =
     "KONVA aborted. Cannot write to target file. Disk possibly full.";
 inline constexpr char kCannotRead[] = "KONVA aborted. Cannot read source file.";
+inline constexpr char kMadeThisRun[] = "KONVA aborted. Another source gave this target.";
+inline constexpr char kOwnSource[] = "KONVA aborted. Target is the source itself.";
 inline constexpr char kDocumentFull[] =
     "Multimate document full (48 pages, 128 blocks): the rest was not converted.";
 
@@ -35,10 +39,13 @@ struct Arguments {
     const char* old_file = nullptr;
     const char* new_hex = nullptr;
     const char* new_file = nullptr;
-    const char* files[2] = {};
+    const char* output_dir = nullptr;  // -o: every file is a source
+    std::vector<const char*> files;
     int file_count = 0;
     bool help = false;
     bool version = false;
+    bool force = false;
+    bool keep_lines = false;
 };
 
 // The files of the run and the sequences of a replace.
@@ -83,8 +90,9 @@ bool is_standard(const char* name);
 // the message.
 bool read_sequence_option(const char* path, SequenceRecord& record);
 // Opens the source and makes the target: 0, or the exit status of the
-// refusal (reported, nothing left behind).
-int open_files(const char* source, const char* target);
+// refusal (reported, nothing left behind).  With `replace` the target takes
+// the place of a file of its name.
+int open_files(const char* source, const char* target, bool replace = false);
 // After the work: the target kept or dropped as `status` says.
 int settle_target(int status, const char* target);
 // After a failed write: says why, unless the target is standard output and
@@ -109,6 +117,9 @@ int finish_progress(int status);
 // ---- conversions.cpp and byte_operations.cpp: the exit status
 
 int run_conversion(const Arguments& args);
+// Whether the front converts the pair: the table's pairs, and those it
+// refuses that the document readers and writers make.
+bool converts_pair(Format source, Format target);
 int run_operation(const Arguments& args);
 
 }  // namespace konva::front

@@ -34,24 +34,27 @@ constexpr ValueOption kValueOptions[] = {
 };
 constexpr int kValueOptionCount = static_cast<int>(std::size(kValueOptions));
 
-enum : int { kHelp = kValueOptionCount, kVersion };
+enum : int { kHelp = kValueOptionCount, kVersion, kForce, kKeepLines };
 
 struct LongOptions {
-    option table[kValueOptionCount + 3];
+    option table[kValueOptionCount + 5];
     constexpr LongOptions() : table{} {
         for (int i = 0; i < kValueOptionCount; ++i) {
             table[i] = {kValueOptions[i].name, required_argument, nullptr, i};
         }
         table[kHelp] = {"help", no_argument, nullptr, kHelp};
         table[kVersion] = {"version", no_argument, nullptr, kVersion};
-        table[kVersion + 1] = {nullptr, 0, nullptr, 0};
+        table[kForce] = {"force", no_argument, nullptr, kForce};
+        table[kKeepLines] = {"keep-lines", no_argument, nullptr, kKeepLines};
+        table[kKeepLines + 1] = {nullptr, 0, nullptr, 0};
     }
 };
 constexpr LongOptions kLongOptions;
 
 // '+': stop at the first file rather than move the files behind the options;
-// ':': a missing value comes back as ':', not as an unknown option.
-constexpr char kShortOptions[] = "+:";
+// ':': a missing value comes back as ':', not as an unknown option; -o DIR,
+// the directory of the targets of many sources.
+constexpr char kShortOptions[] = "+:o:";
 
 }  // namespace
 
@@ -70,21 +73,28 @@ int parse_arguments(int argument_count, char** arguments, Arguments& args) {
             const bool options_end = optind > at && std::strcmp(arguments[optind - 1], "--") == 0;
             const int last = options_end ? argument_count : optind + 1;
             for (; optind < last; ++optind) {
-                if (args.file_count == 2)
-                    return usage_error("too many files: %s", arguments[optind]);
-                args.files[args.file_count++] = arguments[optind];
+                args.files.push_back(arguments[optind]);
+                ++args.file_count;
             }
             if (options_end) return 0;
             continue;
         }
         if (found == '?') return usage_error("unknown option %s", arguments[at]);
         if (found == ':') {
+            if (optopt == 'o') return usage_error("%s", "-o needs a directory");
             return usage_error("--%s needs a value", kLongOptions.table[optopt].name);
         }
         if (found == kHelp) {
             args.help = true;
         } else if (found == kVersion) {
             args.version = true;
+        } else if (found == kForce) {
+            args.force = true;
+        } else if (found == kKeepLines) {
+            args.keep_lines = true;
+        } else if (found == 'o') {
+            if (args.output_dir != nullptr) return usage_error("%s", "-o given twice");
+            args.output_dir = optarg;
         } else {
             const ValueOption& entry = kValueOptions[found];
             if (args.*(entry.value) != nullptr) return usage_error("--%s given twice", entry.name);

@@ -188,9 +188,9 @@ TEST(CommandLine, RefusalsLeaveTheFilesAsTheyWere) {
     const Case cases[] = {
         {{"--from", "W", "--to", "W", dir / "in.ws", dir / "new"},
          "konva: Source and Target formats must be different.\n"},
-        {{"--from", "A", "--to", "S", dir / "in.ws", dir / "new"},
+        {{"--from", "M", "--to", "A", dir / "in.ws", dir / "new"},
          "konva: This option not yet available. Sorry.\n"},
-        {{"--from", "S", "--to", "A", dir / "in.ws", dir / "new"},
+        {{"--from", "M", "--to", "html", "-o", dir.path(), dir / "in.ws"},
          "konva: This option not yet available. Sorry.\n"},
         {{"--from", "W", "--to", "A", dir / "in.ws", dir / "taken"},
          "KONVA aborted. Target file already exists."},
@@ -237,6 +237,13 @@ TEST(CommandLine, UsageErrorsAndTheHelp) {
         {"--op", "replace", "--old", "0a", "--new", "0a", "--new-file", "f", "in", "out"},
         {"--op", "replace", "--old", std::string(62, 'a'), "in", "out"},
         {"--op"},
+        {"--from", "W", "--to", "A", "--keep-lines", "in", "out"},
+        {"--from", "W", "--to", "html", "--tab", "4", "in", "out"},
+        {"--from", "W", "--to", "html", "-o", "dir", "-"},
+        {"--from", "W", "--to", "html", "-o", "dir"},
+        {"--from", "P", "--to", "html", "in", "out"},
+        {"--from", "W", "--to", "html", "in"},
+        {"--from", "auto", "--to", "text", "--op", "not", "in", "out"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments[0] + " " + (arguments.size() > 1 ? arguments[1] : ""));
@@ -271,9 +278,10 @@ TEST(CommandLine, TheHelpNamesThePairsThatConvert) {
             listed.insert((*it)[1].str() + targets[i]);
     }
     ASSERT_EQ(listed.count("WA"), 1u) << "the rows are read: " << help.output;
-    EXPECT_THAT(help.output, StartsWith("usage: konva --from W|A|2|X|P [--to W|A|S|2|M|X]"));
-    EXPECT_THAT(help.output, HasSubstr("keep them (preserve, the default)"));
-    EXPECT_THAT(help.output, HasSubstr("columns of a tab stop, 1 to 9\n"));
+    EXPECT_THAT(help.output, StartsWith("usage: konva --from W|A|S|2|X|P|auto "
+                                        "[--to W|A|S|2|M|X|text|html|rtf]"));
+    EXPECT_THAT(help.output, HasSubstr("preserve to ASCII, delete to the others"));
+    EXPECT_THAT(help.output, HasSubstr("stop, 1 to 9 (default 5)\n"));
     TempDir dir;
     write_file(dir / "in", "Some text\r\n");
     for (const char source : std::string("WAS2MX")) {
