@@ -69,7 +69,7 @@ constexpr const char kHelpFormat[] =
 // for, so that they name the pairs the table has and no other.
 struct Texts {
     char usage[512] = {};
-    char help[3072] = {};
+    char help[4096] = {};
 };
 Texts texts;
 
