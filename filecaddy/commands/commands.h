@@ -43,10 +43,6 @@ void take_invoke_path_from_host();
 // The banner of start-up, with or without the two contribution lines.
 void show_banner(bool contribution_lines);
 
-// Library mode's own loop with its own keys; the = command runs it, with
-// library_mode set around it.
-void library_mode_shell();
-
 // L without what follows: asks for the drive or directory and changes to
 // it.  true when DOS changed to it; library mode then reads its own list.
 bool change_logged_directory();

@@ -1,6 +1,6 @@
 // library_files.cpp -- the front's library actions: list, extract, add,
-// delete, undelete and reorganize an LBR library on the host, over the
-// directory and transfer routines of library mode.
+// delete, undelete and reorganize an LBR library on the host, through the
+// library operations that library mode uses too.
 //
 // Member names come from outside: a member is extracted only under a name
 // that can be a plain file in the output directory, and never over the
@@ -12,6 +12,7 @@
 #include "filecaddy/core/tagging.h"
 #include "filecaddy/front/front.h"
 #include "filecaddy/library/library.h"
+#include "filecaddy/library/operations.h"
 #include "platform/host.h"
 
 namespace filecaddy::front {
@@ -69,25 +70,26 @@ bool open_library(bool writing) {
                                                     : "cannot be read");
         return false;
     }
-    lib.lib_handle = handle;
-    switch (load_library_directory(lib)) {
-        case DirectoryLoad::kLoaded:
+    switch (lbr::open(lib, handle, !writing)) {
+        case lbr::OpenResult::kOpened:
             return true;
-        case DirectoryLoad::kNotALibrary:
+        case lbr::OpenResult::kNotALibrary:
             say("filecaddy: %s: not a library\n", front_library.path);
             break;
-        case DirectoryLoad::kMessedUp:
+        case lbr::OpenResult::kMessedUp:
             say("filecaddy: %s: shorter than its own directory\n", front_library.path);
+            break;
+        case lbr::OpenResult::kReadFailed:
+            say("filecaddy: %s: cannot be read\n", front_library.path);
             break;
     }
     dos::close(handle);
-    lib.lib_handle = 0;
     return false;
 }
 
+// Closes a library that was only read.
 void close_library() {
-    if (lib.lib_handle != 0) dos::close(lib.lib_handle);
-    lib.lib_handle = 0;
+    if (library_open(lib)) lbr::close(lib);
 }
 
 // The member names or wildcards of the command line in the list's pattern
@@ -179,7 +181,8 @@ int list_members() {
     return kExitDone;
 }
 
-bool extract_one(const Options& options, const LibraryEntry& entry) {
+bool extract_one(const Options& options, int slot) {
+    const LibraryEntry& entry = lib.lib_directory[slot];
     const MemberName shown = member_text_name(entry);
     if (!extractable_name(shown.text)) {
         say("filecaddy: %s: %s is not a valid DOS file name; not extracted\n", front_library.path,
@@ -199,17 +202,16 @@ bool extract_one(const Options& options, const LibraryEntry& entry) {
                                                   : "cannot be created");
         return false;
     }
-    dos::seek(lib.lib_handle, static_cast<int32_t>(record_offset(entry.index)), dos::kFromStart);
     uint32_t bytes = record_offset(entry.length);
     progress.start(shown.text, bytes);
-    Transfer copied = transfer_bytes(lib.lib_handle, output, bytes, front_library.buffer,
-                                     kUnitBytes, false, nullptr);
+    lbr::Transfer copied =
+        lbr::extract_member(lib, slot, output, {front_library.buffer, kUnitBytes});
     progress.advance(bytes);
-    if (copied != Transfer::kDone) {
+    if (copied != lbr::Transfer::kDone) {
         dos::host_drop_output(output);
         say("filecaddy: %s: %s; nothing written\n", front_library.target,
-            copied == Transfer::kReadFailed ? "the library cannot be read"
-                                            : "cannot be written (disk full?)");
+            copied == lbr::Transfer::kReadFailed ? "the library cannot be read"
+                                                 : "cannot be written (disk full?)");
         return false;
     }
     if (dos::host_finish_output(output) < 0) {
@@ -224,34 +226,10 @@ int extract_members(const Options& options, char** names) {
     for (int i = 1; i < lib.lib_entry_count; ++i) {
         const LibraryEntry& entry = lib.lib_directory[i];
         if (entry.status != kActiveMember || !selected(entry)) continue;
-        if (!extract_one(options, entry)) status = kExitFailed;
+        if (!extract_one(options, i)) status = kExitFailed;
     }
     if (!all_patterns_matched(names)) status = kExitFailed;
     return status;
-}
-
-int slot_named(const char fcb[11]) {
-    for (int i = 1; i < lib.lib_entry_count; ++i) {
-        const LibraryEntry& entry = lib.lib_directory[i];
-        if (status_word(entry.status) != nullptr && std::memcmp(entry.name, fcb, 11) == 0) {
-            return i;
-        }
-    }
-    return 0;
-}
-
-int first_free_slot() {
-    for (int i = 1; i < lib.lib_entry_count; ++i) {
-        if (lib.lib_directory[i].status == kFreeSlot) return i;
-    }
-    return 0;
-}
-
-// Cuts the library back to `record`, where a member that could not be
-// added began.
-void cut_back(uint32_t record) {
-    dos::seek(lib.lib_handle, static_cast<int32_t>(record_offset(record)), dos::kFromStart);
-    dos::write(lib.lib_handle, front_library.buffer, 0);
 }
 
 bool add_one(const Options& options, const char* path) {
@@ -267,12 +245,12 @@ bool add_one(const Options& options, const char* path) {
     }
     char fcb[11];
     cvt_to_fcb(dos_name, fcb);
-    int slot = slot_named(fcb);
+    int slot = lbr::slot_named(lib, fcb);
     if (slot != 0 && !options.force) {
         say("filecaddy: %s: %s is in the library already (--force replaces it)\n", path, dos_name);
         return false;
     }
-    if (slot == 0) slot = first_free_slot();
+    if (slot == 0) slot = lbr::first_free_slot(lib);
     if (slot == 0) {
         say("filecaddy: %s: no room in the library for %s; reorganize it with more slots\n",
             front_library.path, dos_name);
@@ -285,36 +263,27 @@ bool add_one(const Options& options, const char* path) {
     }
     int64_t size = dos::seek(source, 0, dos::kFromEnd);
     dos::seek(source, 0, dos::kFromStart);
-    int64_t end = dos::seek(lib.lib_handle, 0, dos::kFromEnd);
-    uint32_t index = static_cast<uint32_t>(std::max<int64_t>(end, 0) / kRecordBytes);
-    uint64_t length =
-        (static_cast<uint64_t>(std::max<int64_t>(size, 0)) + kRecordBytes - 1) / kRecordBytes;
-    if (size < 0 || index > kMaxRecordNumber || length > kMaxRecordNumber) {
-        dos::close(source);
-        say("filecaddy: %s: does not fit in the library\n", path);
-        return false;
-    }
-    // A library of another program may end inside a record: the member
-    // starts at that record, as its index says.
-    dos::seek(lib.lib_handle, static_cast<int32_t>(record_offset(index)), dos::kFromStart);
-    uint16_t crc = 0;
-    progress.start(dos_name, record_offset(static_cast<uint32_t>(length)));
-    Transfer copied =
-        transfer_bytes(source, lib.lib_handle, record_offset(static_cast<uint32_t>(length)),
-                       front_library.buffer, kUnitBytes, true, &crc);
-    progress.advance(record_offset(static_cast<uint32_t>(length)));
+    uint32_t bytes = static_cast<uint32_t>(std::max<int64_t>(size, 0));
+    progress.start(dos_name, bytes);
+    lbr::Added added = size < 0 ? lbr::Added{lbr::AddResult::kTooLarge, 0, 0}
+                                : lbr::add_member(lib, slot, fcb, source, bytes,
+                                                  {front_library.buffer, kUnitBytes});
+    progress.advance(bytes);
     dos::close(source);
-    if (copied != Transfer::kDone) {
-        // The slot still describes what it held; the records written go.
-        cut_back(index);
-        say("filecaddy: %s: %s; not added\n", path,
-            copied == Transfer::kReadFailed ? "cannot be read"
-                                            : "the library cannot be written (disk full?)");
-        return false;
+    switch (added.result) {
+        case lbr::AddResult::kStored:
+            return true;
+        case lbr::AddResult::kTooLarge:
+            say("filecaddy: %s: does not fit in the library\n", path);
+            break;
+        case lbr::AddResult::kReadFailed:
+            say("filecaddy: %s: cannot be read; not added\n", path);
+            break;
+        case lbr::AddResult::kWriteFailed:
+            say("filecaddy: %s: the library cannot be written (disk full?); not added\n", path);
+            break;
     }
-    LibraryEntry& entry = lib.lib_directory[slot];
-    set_active_member(entry, fcb, index, length, crc);
-    return true;
+    return false;
 }
 
 // A new library for `files` files, made under a hidden name: false after
@@ -326,11 +295,8 @@ bool make_library(const Options& options, int files) {
         return false;
     }
     lib = LibraryState{};
-    lib.lib_handle = handle;
-    init_library_directory(lib, std::min(kMostSlots, std::max(kFewestNewSlots, 2 * files)));
-    if (!write_directory(handle, lib.lib_directory, lib.lib_entry_count / kEntriesPerRecord)) {
+    if (!lbr::make(lib, handle, std::min(kMostSlots, std::max(kFewestNewSlots, 2 * files)))) {
         dos::host_drop_output(handle);
-        lib.lib_handle = 0;
         say("filecaddy: %s: cannot be written (disk full?)\n", front_library.path);
         return false;
     }
@@ -341,16 +307,19 @@ bool make_library(const Options& options, int files) {
 // Writes the changed directory back and closes the library: false after
 // the message.
 bool store_and_close() {
-    bool stored = store_library_directory(lib);
+    bool stored;
     if (front_library.made_new) {
+        // A new library takes its name only once it is whole.
+        const int handle = lib.lib_handle;
+        stored = lbr::write_directory(lib);
+        lib.lib_handle = 0;
         if (!stored) {
-            dos::host_drop_output(lib.lib_handle);
-        } else if (dos::host_finish_output(lib.lib_handle) < 0) {
+            dos::host_drop_output(handle);
+        } else if (dos::host_finish_output(handle) < 0) {
             stored = false;
         }
-        lib.lib_handle = 0;
     } else {
-        close_library();
+        stored = lbr::close(lib);
     }
     if (!stored) say("filecaddy: %s: its directory cannot be written\n", front_library.path);
     return stored;
@@ -371,15 +340,18 @@ int add_members(const Options& options, char** files, int count) {
     return store_and_close() ? status : kExitFailed;
 }
 
-int change_status(char** names, int count, uint8_t from, uint8_t to) {
+// Deletes or undeletes (`change`) the members named that are in the state
+// `from`.
+int change_status(char** names, int count, uint8_t from,
+                  bool (*change)(LibraryState& lib, int slot)) {
     if (count == 0) {
         say("filecaddy: --lbr: no members given\n");
         return kExitUsage;
     }
     if (!open_library(true)) return kExitFailed;
     for (int i = 1; i < lib.lib_entry_count; ++i) {
-        LibraryEntry& entry = lib.lib_directory[i];
-        if (entry.status == from && selected(entry)) entry.status = to;
+        const LibraryEntry& entry = lib.lib_directory[i];
+        if (entry.status == from && selected(entry)) change(lib, i);
     }
     int status = all_patterns_matched(names) ? kExitDone : kExitFailed;
     return store_and_close() ? status : kExitFailed;
@@ -401,22 +373,18 @@ int reorganize(const Options& options) {
         return kExitFailed;
     }
     // The same number of slots, and the members in slot order behind them.
-    int records = start_new_directory(lib, lib.lib_entry_count - 1, front_library.fresh);
-    Repack copied = Repack::kWriteFailed;
-    if (write_directory(handle, front_library.fresh, records)) {
-        copied = repack_members(lib, handle, front_library.fresh, front_library.buffer, kUnitBytes,
-                                nullptr);
-        if (copied == Repack::kDone && !write_directory(handle, front_library.fresh, records)) {
-            copied = Repack::kWriteFailed;
-        }
+    lbr::Packed copied = lbr::Packed::kWriteFailed;
+    if (lbr::start_reorganized(lib, lib.lib_entry_count - 1, handle, front_library.fresh)) {
+        copied = lbr::pack_members(lib, handle, front_library.fresh,
+                                   {front_library.buffer, kUnitBytes}, nullptr);
     }
     close_library();
-    if (copied != Repack::kDone) {
+    if (copied != lbr::Packed::kDone) {
         dos::host_drop_output(handle);
         say("filecaddy: %s: %s; left as it was\n", front_library.path,
-            copied == Repack::kReadFailed ? "cannot be read"
-            : copied == Repack::kTooLarge ? "its members do not fit behind a new directory"
-                                          : "the new library cannot be written (disk full?)");
+            copied == lbr::Packed::kReadFailed ? "cannot be read"
+            : copied == lbr::Packed::kTooLarge ? "its members do not fit behind a new directory"
+                                               : "the new library cannot be written (disk full?)");
         return kExitFailed;
     }
     if (dos::host_finish_output(handle) < 0) {
@@ -442,9 +410,9 @@ int run_action(const Options& options, Action action, char** members, int count)
         case Action::kAdd:
             return add_members(options, members, count);
         case Action::kDelete:
-            return change_status(members, count, kActiveMember, kDeletedMember);
+            return change_status(members, count, kActiveMember, lbr::delete_member);
         case Action::kUndelete:
-            return change_status(members, count, kDeletedMember, kActiveMember);
+            return change_status(members, count, kDeletedMember, lbr::undelete_member);
         case Action::kReorganize:
             if (count != 0) {
                 say("filecaddy: --lbr reorganize takes no members\n");

@@ -7,9 +7,9 @@
 // whole records after the directory.  16-bit fields are stored low byte
 // first, which is the byte order of this machine too.
 //
-// Nothing here writes to the screen (but cvt_to_fcb's report of a name it
-// cannot take): the commands of library mode call these routines and say
-// what happened.
+// Nothing here asks or shows anything: the operations on a library
+// (library/operations.h) are built on these routines, and library mode and
+// the command-line front say what happened.
 #pragma once
 
 #include <bit>
@@ -79,7 +79,6 @@ struct LibraryState {
     // that did not change leaves the file byte for byte as it was.
     LibraryEntry lib_stored[kMaxLibraryEntries] = {};
 };
-extern LibraryState library;
 
 inline bool library_open(const LibraryState& lib) {
     return lib.lib_handle != 0;
@@ -106,9 +105,10 @@ struct MemberName {
 MemberName member_text_name(const LibraryEntry& entry);
 
 // Writes the 11-byte name-and-extension form of a plain file name.  A '.'
-// in the extension part is reported ("(cvt_to_fcb) Invalid Name") once for
-// each position it leaves unfilled; names of the list never have one.
-void cvt_to_fcb(const char* text, char fcb[11]);
+// in the extension part leaves its position as it was; the result is the
+// number of such positions, each of which library mode reports ("(cvt_to_fcb)
+// Invalid Name").  Names of the list never have one.
+int cvt_to_fcb(const char* text, char fcb[11]);
 
 // Whether a member's text name can be a file in the directory it is
 // extracted to: a DOS name of 1 to 8 and 0 to 3 characters DOS takes in
@@ -124,46 +124,5 @@ void set_active_member(LibraryEntry& entry, const char fcb[11], uint32_t index, 
 // The directory CRC: over all `records` directory records, with the two
 // bytes where entry 0 keeps it taken as zero.
 uint16_t directory_crc(const LibraryEntry* directory, int records);
-
-// Reads the directory of lib_handle into lib_directory, finds the members
-// that run past the end of the file (they become bad), and counts the free,
-// deleted and bad slots.  Marks become blank (NUL for bad members).
-enum class DirectoryLoad {
-    kLoaded,
-    kNotALibrary,  // entry 0's length is not 1 to 64
-    kMessedUp,     // the file is shorter than its directory
-};
-DirectoryLoad load_library_directory(LibraryState& lib);
-
-// Writes lib_directory back at the start of the file.  A directory that
-// differs from what the file holds gets its new CRC in entry 0 first; one
-// that does not is written as it was.  false when the write failed or was
-// short.
-bool store_library_directory(LibraryState& lib);
-
-// Copies `count` bytes from handle `from` to handle `to` through `buffer`
-// (`buffer_bytes`, the one transfer buffer) a block at a time.  With
-// `pad_source`, a source that ends early is made up with zero bytes (a file
-// being added whose last record is not full).  `crc`, when given, is
-// updated over every byte written.
-enum class Transfer { kDone, kReadFailed, kWriteFailed };
-Transfer transfer_bytes(int from, int to, uint32_t count, uint8_t* buffer, uint32_t buffer_bytes,
-                        bool pad_source, uint16_t* crc);
-
-// Reorganizing: the directory of a new library for `slots` requested
-// slots, all free, with entry 0 carrying the other bytes of `lib`'s entry 0.
-// Returns its number of records.
-int start_new_directory(const LibraryState& lib, int slots, LibraryEntry* fresh);
-// Writes a directory of `records` records, with its CRC, at the start of
-// the file on `handle`; false when the write failed or was short.
-bool write_directory(int handle, LibraryEntry* directory, int records);
-// Copies every active member of `lib` behind the directory of the new
-// library on `to`, in slot order, each into the next slot of `fresh` and
-// starting where the file ends.  A member's records are copied unchanged,
-// so bytes 16 to 31 of its entry (its CRC among them) stay true and go with
-// it.  `announce`, when given, is told of each member before it is copied.
-enum class Repack { kDone, kReadFailed, kWriteFailed, kTooLarge };
-Repack repack_members(const LibraryState& lib, int to, LibraryEntry* fresh, uint8_t* buffer,
-                      uint32_t buffer_bytes, void (*announce)(const LibraryEntry& member));
 
 }  // namespace filecaddy

@@ -19,6 +19,7 @@
 
 #include "filecaddy/core/program.h"
 #include "filecaddy/library/library.h"
+#include "filecaddy/library/operations.h"
 #include "platform/dos.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -79,9 +80,11 @@ const test_support::TempDir& drive() {
     return c;
 }
 
-uint8_t* buffer() {
-    return work_area->transfer_buffer;
+lbr::TransferBuffer buffer() {
+    return {work_area->transfer_buffer, kWorkAreaBytes};
 }
+
+LibraryState lib;
 
 // Add: the file's records appended to a library behind its one-record
 // directory, zero-filled to whole records, with their CRC.
@@ -89,15 +92,13 @@ void BM_AddMember(benchmark::State& state) {
     drive();
     for (auto _ : state) {
         const int source = dos::open("C:\\MEMBER.DAT", dos::kReadOnlyAccess);
-        const int lib = dos::create("C:\\ADD.LBR", 0);
-        dos::seek(lib, static_cast<int32_t>(kRecordBytes), dos::kFromStart);
-        uint16_t crc = 0;
-        const Transfer done =
-            transfer_bytes(source, lib, kMemberBytes, buffer(), kWorkAreaBytes, true, &crc);
-        benchmark::DoNotOptimize(crc);
+        const int handle = dos::create("C:\\ADD.LBR", 0);
+        lbr::make(lib, handle, 3);
+        const lbr::Added added =
+            lbr::add_member(lib, 1, "MEMBER  DAT", source, kMemberBytes, buffer());
         dos::close(source);
-        dos::close(lib);
-        if (done != Transfer::kDone) state.SkipWithError("the add failed");
+        lbr::close(lib);
+        if (added.result != lbr::AddResult::kStored) state.SkipWithError("the add failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMemberBytes);
 }
@@ -106,15 +107,18 @@ BENCHMARK(BM_AddMember)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Extract: the member's records out of the library into a new file.
 void BM_ExtractMember(benchmark::State& state) {
     drive();
+    const int handle = dos::create("C:\\EXTRACT.LBR", 0);
+    const int source = dos::open("C:\\MEMBER.DAT", dos::kReadOnlyAccess);
+    lbr::make(lib, handle, 3);
+    lbr::add_member(lib, 1, "MEMBER  DAT", source, kMemberBytes, buffer());
+    dos::close(source);
     for (auto _ : state) {
-        const int lib = dos::open("C:\\MEMBER.DAT", dos::kReadOnlyAccess);
         const int output = dos::create("C:\\OUT.DAT", 0);
-        const Transfer done =
-            transfer_bytes(lib, output, kMemberBytes, buffer(), kWorkAreaBytes, false, nullptr);
-        dos::close(lib);
+        const lbr::Transfer done = lbr::extract_member(lib, 1, output, buffer());
         dos::close(output);
-        if (done != Transfer::kDone) state.SkipWithError("the extract failed");
+        if (done != lbr::Transfer::kDone) state.SkipWithError("the extract failed");
     }
+    lbr::close(lib);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMemberBytes);
 }
 BENCHMARK(BM_ExtractMember)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -124,18 +128,13 @@ BENCHMARK(BM_ExtractMember)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Reorganize(benchmark::State& state) {
     drive();
     for (auto _ : state) {
-        LibraryState& lib = library;
-        lib.lib_handle = dos::open("C:\\FULL.LBR", dos::kReadOnlyAccess);
-        load_library_directory(lib);
+        lbr::open(lib, dos::open("C:\\FULL.LBR", dos::kReadOnlyAccess), true);
         const int to = dos::create("C:\\NEW.LBR", 0);
-        const int records = start_new_directory(lib, 255, fresh);
-        write_directory(to, fresh, records);
-        const Repack done = repack_members(lib, to, fresh, buffer(), kWorkAreaBytes, nullptr);
-        write_directory(to, fresh, records);
+        lbr::start_reorganized(lib, 255, to, fresh);
+        const lbr::Packed done = lbr::pack_members(lib, to, fresh, buffer(), nullptr);
         dos::close(to);
-        dos::close(lib.lib_handle);
-        lib.lib_handle = 0;
-        if (done != Repack::kDone) state.SkipWithError("the reorganize failed");
+        lbr::close(lib);
+        if (done != lbr::Packed::kDone) state.SkipWithError("the reorganize failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kLibraryBytes);
 }
@@ -145,10 +144,9 @@ BENCHMARK(BM_Reorganize)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_OpenLibrary(benchmark::State& state) {
     drive();
     for (auto _ : state) {
-        library.lib_handle = dos::open("C:\\FULL.LBR", dos::kReadOnlyAccess);
-        benchmark::DoNotOptimize(load_library_directory(library));
-        dos::close(library.lib_handle);
-        library.lib_handle = 0;
+        const int handle = dos::open("C:\\FULL.LBR", dos::kReadOnlyAccess);
+        benchmark::DoNotOptimize(lbr::open(lib, handle, true));
+        lbr::close(lib);
     }
 }
 BENCHMARK(BM_OpenLibrary)->Unit(benchmark::kMicrosecond)->UseRealTime();

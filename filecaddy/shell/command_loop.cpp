@@ -10,6 +10,7 @@
 #include "filecaddy/core/file_table.h"
 #include "filecaddy/core/program.h"
 #include "filecaddy/core/tagging.h"
+#include "filecaddy/shell/library_mode.h"
 #include "platform/ascii.h"
 #include "platform/dos.h"
 

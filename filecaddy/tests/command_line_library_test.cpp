@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,75 @@ TEST(CommandLineLibrary, AddWritesWhatLibraryModeWrites) {
     const Library lib = read_library(shell / "A.LBR");
     EXPECT_TRUE(lib.directory_crc_holds());
     EXPECT_EQ(lib.data(lib.member(fcb("README"))), padded("new text"));
+}
+
+// lsar (Debian's unar) as a second reader that knows nothing of ours: its
+// test of every member against the CRC in its entry.  Empty when it is not
+// installed.
+std::string lsar_test(const std::string& library) {
+    if (!file_exists("/usr/bin/lsar")) return "";
+    RunOptions options;
+    options.arguments = {"-t", library};
+    RunResult result = test_support::run_piped("/usr/bin/lsar", "", options);
+    return result.output +
+           (result.exit_code == 0 ? "" : "exit " + std::to_string(result.exit_code));
+}
+
+// Made, added to, deleted from and reorganized by library mode on one side
+// and by the front on the other, a library is the same bytes, and readers
+// other than ours take it.
+TEST(CommandLineLibrary, LibraryModeAndTheFrontWriteTheSameLibrary) {
+    TempDir c, b, shell;
+    mkdir((b / "SRC").c_str(), 0755);
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"A.TXT", std::string(300, 'a')},
+        {"EMPTY.DAT", ""},
+        {"README", std::string(256, 'r')},
+        {"TWO.BLK", std::string(20100, 't')},
+    };
+    std::vector<std::string> add = {"--lbr", "add", shell / "NEW.LBR"};
+    for (const auto& [name, bytes] : files) {
+        write_file(b / ("SRC/" + name), bytes);
+        write_file(shell / name, bytes);
+        add.push_back(shell / name);
+    }
+    const std::map<std::string, std::string> drives = {{"DOSDRIVE_C", c.path()},
+                                                       {"DOSDRIVE_B", b.path()}};
+    // The front makes room for 31 members at least.
+    run_to_exit("=.NEW.LBR\r31\rAB:\\SRC\rT*.*\r\x1bX", drives);
+    RunResult result = filecaddy_with(add);
+    ASSERT_EQ(result.exit_code, 0) << result.errors;
+
+    const std::string made = read_file(c / "NEW.LBR");
+    EXPECT_TRUE(read_file(shell / "NEW.LBR") == made);
+    const Library lib(made);
+    ASSERT_EQ(lib.entries.size(), 32u);
+    EXPECT_EQ(lib.entries[0].name, std::string(11, ' '));
+    EXPECT_TRUE(lib.directory_crc_holds());
+    for (const auto& [name, bytes] : files) {
+        const Entry e = lib.member(fcb(name));
+        EXPECT_EQ(lib.data(e), padded(bytes)) << name;
+        EXPECT_EQ(e.stored_crc(), crc_of(padded(bytes))) << name;
+    }
+    const std::string checked = lsar_test(shell / "NEW.LBR");
+    if (!checked.empty()) {
+        EXPECT_THAT(checked, HasSubstr("4 passed, 0 failed.")) << checked;
+    }
+
+    // A.TXT is the member at the pointer; R keeps 31 slots in place.
+    run_to_exit("=ODR31\rC:\\\rX", drives);
+    result = filecaddy_with({"--lbr", "delete", shell / "NEW.LBR", "A.TXT"});
+    ASSERT_EQ(result.exit_code, 0) << result.errors;
+    result = filecaddy_with({"--lbr", "reorganize", shell / "NEW.LBR"});
+    ASSERT_EQ(result.exit_code, 0) << result.errors;
+    const std::string packed = read_file(c / "NEW.LBR");
+    EXPECT_TRUE(read_file(shell / "NEW.LBR") == packed);
+    EXPECT_EQ(Library(packed).active().size(), 3u);
+    EXPECT_LT(packed.size(), made.size());
+    const std::string rechecked = lsar_test(c / "NEW.LBR");
+    if (!rechecked.empty()) {
+        EXPECT_THAT(rechecked, HasSubstr("3 passed, 0 failed.")) << rechecked;
+    }
 }
 
 TEST(CommandLineLibrary, AddMakesANewLibraryWithLongHostNamesAsTheListShowsThem) {

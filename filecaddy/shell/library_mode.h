@@ -1,16 +1,25 @@
-// library_mode.h -- the commands of library mode and what they share.  Each
-// works on the one open library (`library`), prints its own dialogue and
-// returns to the library-mode loop; a critical error may cut any of them off
-// at a DOS call, and the loop then shows its message with the library as the
-// command left it.
+// library_mode.h -- library mode: its key loop (the = command), its
+// commands and what they share.  Each command works on the one open library
+// (`library`) through the library operations, asks its questions, prints its
+// own dialogue and returns to the library-mode loop; a critical error may
+// cut any of them off at a DOS call, and the loop then shows its message
+// with the library as the command left it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "filecaddy/library/library.h"
+#include "filecaddy/library/operations.h"
 
 namespace filecaddy {
+
+// Library mode's own loop with its own keys; the = command runs it, with
+// library_mode set around it.
+void library_mode_shell();
+
+// The library of library mode.
+extern LibraryState library;
 
 // Typed answers: a drive, directory or library name of up to 50 characters,
 // a slot count of up to 3 (1 to 256).
@@ -21,7 +30,10 @@ constexpr int kMaxSlots = 256;
 // Make, open and close (the ., O and C keys), and the directory write of Add.
 void make_library();
 void open_library();
-void read_library_directory();
+// The file on `handle` (lib_path) becomes the open library when its
+// directory can be read; the stats line and any bad members are shown.
+// Otherwise the file is closed and no library is open.
+void read_library_directory(int handle, bool read_only);
 void close_library();
 void write_library_directory();
 
@@ -69,7 +81,7 @@ bool path_exists(const char* path);
 
 // The library has been closed (or never got open): no library is open.
 void mark_library_closed();
-// `handle` on lib_path is the open library from now on.
-void mark_library_open(int handle, bool read_only);
+// The library on lib_path has been opened: the list leaves its file out.
+void mark_library_open();
 
 }  // namespace filecaddy

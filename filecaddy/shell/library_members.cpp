@@ -1,10 +1,8 @@
-// members.cpp -- the A, E, D and Y commands of library mode: add files to
-// the open library, extract members into a directory, delete and undelete
-// members.
+// library_members.cpp -- the A, E, D and Y commands of library mode: add
+// files to the open library, extract members into a directory, delete and
+// undelete members, through the library operations.
 //
-// A member's records go to the end of the library file, so an Add never
-// touches the records of another member: a copy that fails leaves only
-// unused records behind.  Names read from a library come from outside:
+// Names read from a library come from outside:
 // Extract writes a member only under a plain DOS name, in the directory the
 // user typed, and never over the library itself.
 #include <algorithm>
@@ -15,7 +13,7 @@
 #include "filecaddy/core/file_table.h"
 #include "filecaddy/core/program.h"
 #include "filecaddy/core/tagging.h"
-#include "filecaddy/library/library_mode.h"
+#include "filecaddy/shell/library_mode.h"
 #include "platform/dos.h"
 
 namespace filecaddy {
@@ -38,37 +36,6 @@ void close_text_file() {
     if (file_slots.text_file == 0) return;
     dos::close(file_slots.text_file);
     file_slots.text_file = 0;
-}
-
-// Moves a slot from one state to another, keeping the counts.
-void count_out(uint8_t status) {
-    if (status == kFreeSlot) --library.lib_free;
-    if (status == kDeletedMember) --library.lib_deleted;
-    if (status == kBadMember) --library.lib_bad;
-}
-void count_in(uint8_t status) {
-    if (status == kFreeSlot) ++library.lib_free;
-    if (status == kDeletedMember) ++library.lib_deleted;
-    if (status == kBadMember) ++library.lib_bad;
-}
-
-// The slot that already holds a member of this name (active, deleted or
-// bad), or 0.
-int slot_named(const char fcb[11]) {
-    for (int i = 1; i < library.lib_entry_count; ++i) {
-        const LibraryEntry& entry = library.lib_directory[i];
-        const uint8_t status = entry.status;
-        if (status != kActiveMember && status != kDeletedMember && status != kBadMember) continue;
-        if (std::memcmp(entry.name, fcb, 11) == 0) return i;
-    }
-    return 0;
-}
-
-int first_free_slot() {
-    for (int i = 1; i < library.lib_entry_count; ++i) {
-        if (library.lib_directory[i].status == kFreeSlot) return i;
-    }
-    return 0;
 }
 
 // Puts back the members' tag total and the member pointer once the files
@@ -98,8 +65,9 @@ AddResult add_member() {
     file_slots.text_file = source;
 
     char fcb[11];
-    cvt_to_fcb(file.name, fcb);
-    int slot = slot_named(fcb);
+    for (int invalid = cvt_to_fcb(file.name, fcb); invalid > 0; --invalid)
+        show_alert("(cvt_to_fcb) Invalid Name");
+    int slot = lbr::slot_named(library, fcb);
     if (slot != 0) {
         put_format("\n%c%s Already Exists. Overwrite It (Y/N)? ", kBell, file.name);
         if (ask_yes_no() != 'Y') {
@@ -107,7 +75,7 @@ AddResult add_member() {
             return AddResult::kSkipped;
         }
     } else {
-        slot = first_free_slot();
+        slot = lbr::first_free_slot(library);
         if (slot == 0) {
             close_text_file();
             show_alert("There Is No Room In Library. Reorganize Library For More Slots.");
@@ -115,66 +83,44 @@ AddResult add_member() {
         }
     }
 
-    const int64_t end = dos::seek(library.lib_handle, 0, dos::kFromEnd);
-    const uint32_t index = static_cast<uint32_t>(std::max<int64_t>(end, 0) / kRecordBytes);
-    const uint32_t length =
-        static_cast<uint32_t>((uint64_t{file.size} + kRecordBytes - 1) / kRecordBytes);
-    if (index > kMaxRecordNumber || length > kMaxRecordNumber) {
-        // Its first record or its length would not fit in the entry.
+    LibraryEntry& entry = library.lib_directory[slot];
+    const uint8_t old_status = entry.status;
+    const uint32_t old_bytes = member_bytes(entry);
+    if (!lbr::member_fits(library, file.size)) {
         close_text_file();
         show_alert_format("%s Does Not Fit In The Library.", file.name);
         return AddResult::kSkipped;
     }
-    // A library of another program may end inside a record: the member
-    // starts at that record, as its index says.
-    dos::seek(library.lib_handle, static_cast<int32_t>(record_offset(index)), dos::kFromStart);
     put_format("\nAdding  -->  %s", members.path);
-    uint16_t crc = 0;
-    const Transfer copied = transfer_bytes(source, library.lib_handle, record_offset(length),
-                                           work_area->transfer_buffer, kWorkAreaBytes, true, &crc);
+    const lbr::Added added = lbr::add_member(library, slot, fcb, source, file.size,
+                                             {work_area->transfer_buffer, kWorkAreaBytes});
     close_text_file();
-
-    LibraryEntry& entry = library.lib_directory[slot];
-    const uint8_t old_status = entry.status;
-    if (copied == Transfer::kReadFailed) {
-        // The slot still describes what it held before.
-        show_alert("Read Error.");
-        return AddResult::kFailed;
-    }
-    if (copied == Transfer::kWriteFailed) {
-        show_alert("Disk Full.");
-        if (old_status == kActiveMember || old_status == kDeletedMember) {
-            // The member being replaced is still whole in the file: it stays,
-            // and the unfinished copy is cut off the end again.
-            dos::seek(library.lib_handle, static_cast<int32_t>(record_offset(index)),
-                      dos::kFromStart);
-            dos::write(library.lib_handle, work_area->transfer_buffer, 0);
-            show_alert_format("%s Kept As It Was.", member_text_name(entry).text);
+    switch (added.result) {
+        case lbr::AddResult::kStored:
+            break;
+        case lbr::AddResult::kTooLarge:  // not after member_fits
+        case lbr::AddResult::kReadFailed:
+            // The slot still describes what it held before.
+            show_alert("Read Error.");
             return AddResult::kFailed;
-        }
-        if (old_status != kBadMember) {
-            count_out(old_status);
-            count_in(kBadMember);
-            entry = LibraryEntry{};
-            entry.status = kBadMember;
-            std::memcpy(entry.name, fcb, sizeof fcb);
-            entry.index = static_cast<uint16_t>(index);
-            entry.length = static_cast<uint16_t>(length);
-            library.lib_marks[slot] = kMemberBad;
-        }
-        show_alert(
-            "Marking Unfinsihed File As Bad. You Will Have To Reorganize To Recover\n Wasted "
-            "Space.");
-        return AddResult::kFailed;
+        case lbr::AddResult::kWriteFailed:
+            show_alert("Disk Full.");
+            if (old_status == kActiveMember || old_status == kDeletedMember) {
+                // The member being replaced is still whole in the file.
+                show_alert_format("%s Kept As It Was.", member_text_name(entry).text);
+                return AddResult::kFailed;
+            }
+            lbr::mark_unfinished(library, slot, fcb, added);
+            show_alert(
+                "Marking Unfinsihed File As Bad. You Will Have To Reorganize To Recover\n Wasted "
+                "Space.");
+            return AddResult::kFailed;
     }
-
-    count_out(old_status);
     if (old_status == kBadMember) library.lib_marks[slot] = kMemberUntagged;
     if (library.lib_marks[slot] == kMemberTagged) {
         // A tagged member that is replaced counts with its new size.
-        members.members_total += record_offset(length) - member_bytes(entry);
+        members.members_total += member_bytes(entry) - old_bytes;
     }
-    set_active_member(entry, fcb, index, length, crc);
     return AddResult::kStored;
 }
 
@@ -279,8 +225,6 @@ ExtractResult extract_member(int slot) {
         show_alert_format("Cannot Create %s.", name.text);
         return ExtractResult::kFailed;
     }
-    dos::seek(library.lib_handle, static_cast<int32_t>(record_offset(entry.index)),
-              dos::kFromStart);
     const int output = dos::create(members.path, 0);
     if (output < 0) {
         show_alert_format("Cannot Create %s.", name.text);
@@ -290,14 +234,13 @@ ExtractResult extract_member(int slot) {
     dos::mark_unfinished(output);
     file_slots.text_file = output;
     put_format("\nExtracting --> %s", name.text);
-    const Transfer copied =
-        transfer_bytes(library.lib_handle, output, member_bytes(entry), work_area->transfer_buffer,
-                       kWorkAreaBytes, false, nullptr);
+    const lbr::Transfer copied =
+        lbr::extract_member(library, slot, output, {work_area->transfer_buffer, kWorkAreaBytes});
     file_slots.text_file = 0;
-    if (copied != Transfer::kDone) {
+    if (copied != lbr::Transfer::kDone) {
         dos::abandon(output);
-        show_alert(copied == Transfer::kReadFailed ? "Read Error. Aborting Extraction."
-                                                   : "Disk Full. Aborting Extraction.");
+        show_alert(copied == lbr::Transfer::kReadFailed ? "Read Error. Aborting Extraction."
+                                                        : "Disk Full. Aborting Extraction.");
         return ExtractResult::kFailed;
     }
     dos::close(output);
@@ -309,10 +252,8 @@ ExtractResult extract_member(int slot) {
 }
 
 void delete_member(int slot) {
-    LibraryEntry& entry = library.lib_directory[slot];
-    if (slot == 0 || entry.status != kActiveMember) return;
-    entry.status = kDeletedMember;
-    ++library.lib_deleted;
+    if (!lbr::delete_member(library, slot)) return;
+    const LibraryEntry& entry = library.lib_directory[slot];
     if (library.lib_marks[slot] == kMemberTagged) {
         library.lib_marks[slot] = kMemberUntagged;
         take_from_tag_total(member_bytes(entry));
@@ -366,11 +307,9 @@ void delete_members() {
 void undelete_member() {
     if (refuse_read_only()) return;
     if (library.lib_pointer == 0) return;
-    LibraryEntry& entry = library.lib_directory[library.lib_pointer];
-    if (entry.status != kDeletedMember) return;
-    --library.lib_deleted;
-    entry.status = kActiveMember;
-    put_format("\n\nUndeleting  -->  %s\n\n", member_text_name(entry).text);
+    if (!lbr::undelete_member(library, library.lib_pointer)) return;
+    put_format("\n\nUndeleting  -->  %s\n\n",
+               member_text_name(library.lib_directory[library.lib_pointer]).text);
 }
 
 }  // namespace filecaddy

@@ -1,12 +1,12 @@
-// make_open_close.cpp -- the ., O and C commands of library mode: make a new
-// library, open the library at the list pointer, close the open one; and the
-// directory write that follows an Add.
+// library_open_close.cpp -- the ., O and C commands of library mode: make a
+// new library, open the library at the list pointer, close the open one;
+// and the directory write that follows an Add.
 #include <cstring>
 
 #include "filecaddy/core/console.h"
 #include "filecaddy/core/file_table.h"
 #include "filecaddy/core/program.h"
-#include "filecaddy/library/library_mode.h"
+#include "filecaddy/shell/library_mode.h"
 #include "platform/dos.h"
 
 namespace filecaddy {
@@ -30,22 +30,6 @@ struct WriteProtectionProbe {
     WriteProtectionProbe& operator=(const WriteProtectionProbe&) = delete;
 };
 
-void start_new_directory(int slots) {
-    init_library_directory(library, slots);
-    LibraryEntry& self = library.lib_directory[0];
-    // Readers of other programs expect blanks in entry 0's name.
-    std::memset(self.name, ' ', sizeof self.name);
-    std::memset(self.ext, ' ', sizeof self.ext);
-    std::memset(self.rest, 0, sizeof self.rest);
-    // Nothing of it is on disk yet.
-    std::memset(library.lib_stored, 0, sizeof library.lib_stored);
-    std::memset(library.lib_marks, kMemberUntagged, sizeof library.lib_marks);
-    library.lib_bad = 0;
-    library.lib_deleted = 0;
-    library.lib_free = static_cast<uint16_t>(library.lib_entry_count - 1);
-    file_table.tag_total = 0;
-}
-
 }  // namespace
 
 void mark_library_closed() {
@@ -54,9 +38,7 @@ void mark_library_closed() {
     program.open_library = nullptr;
 }
 
-void mark_library_open(int handle, bool read_only) {
-    library.lib_handle = handle;
-    library.lib_read_only = read_only;
+void mark_library_open() {
     program.open_library = library.lib_path;
     if (!dos::file_identity(library.lib_path, &program.open_library_file))
         program.open_library_file = {};
@@ -102,15 +84,17 @@ void make_library() {
         show_alert("Illegal # Of Slots. Aborting.");
         return;
     }
-    start_new_directory(slots);
-    mark_library_open(handle, false);
-    if (!store_library_directory(library)) {
+    file_table.tag_total = 0;
+    file_slots.text_file = handle;
+    const bool made = lbr::make(library, handle, slots);
+    file_slots.text_file = 0;
+    if (!made) {
         dos::close(handle);
-        mark_library_closed();
         dos::delete_file(path);
         show_alert_format("Error In Creating %s Directory -- Disk Full.", path);
         return;
     }
+    mark_library_open();
     library.lib_pointer = 0;
     step_member(+1);
 }
@@ -156,27 +140,31 @@ void open_library() {
         return;
     }
     std::memcpy(library.lib_path, path, sizeof path);
-    mark_library_open(handle, read_only);
-    read_library_directory();
+    read_library_directory(handle, read_only);
 }
 
-void read_library_directory() {
+void read_library_directory(int handle, bool read_only) {
     file_table.tag_total = 0;
-    switch (load_library_directory(library)) {
-        case DirectoryLoad::kNotALibrary:
-            dos::close(library.lib_handle);
-            mark_library_closed();
+    // Until its directory is read whole the file is the command's, closed
+    // by a critical error like any other; only then is the library open.
+    file_slots.text_file = handle;
+    const lbr::OpenResult opened = lbr::open(library, handle, read_only);
+    file_slots.text_file = 0;
+    switch (opened) {
+        case lbr::OpenResult::kNotALibrary:
+            dos::close(handle);
             show_alert_format("%s Is Not A Library Or Has A Bad Directory.", library.lib_path);
             return;
-        case DirectoryLoad::kMessedUp:
+        case lbr::OpenResult::kMessedUp:
+        case lbr::OpenResult::kReadFailed:
             show_alert("Library Directory Is Messed Up. Closing Library.");
-            dos::close(library.lib_handle);
-            mark_library_closed();
+            dos::close(handle);
             show_alert_format("%s Closed.\n\n", library.lib_path);
             return;
-        case DirectoryLoad::kLoaded:
+        case lbr::OpenResult::kOpened:
             break;
     }
+    mark_library_open();
     show_library_stats();
     if (library.lib_read_only) put_text("Opened For Reading Only.\n\n");
     if (library.lib_bad != 0) list_bad_members();
@@ -185,16 +173,15 @@ void read_library_directory() {
 }
 
 void close_library() {
-    if (!library.lib_read_only && !store_library_directory(library)) {
+    if (!lbr::close(library)) {
         show_alert("Error In Writing Library Directory. Library May Be Ruined.");
     }
-    dos::close(library.lib_handle);
     mark_library_closed();
     show_alert_format("%s Closed.\n\n", library.lib_path);
 }
 
 void write_library_directory() {
-    if (store_library_directory(library)) return;
+    if (lbr::write_directory(library)) return;
     show_alert_format("Error In Writing %s's Directory. Closing Library.", library.lib_path);
     dos::close(library.lib_handle);
     mark_library_closed();

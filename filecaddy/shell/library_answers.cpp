@@ -5,7 +5,7 @@
 
 #include "filecaddy/core/console.h"
 #include "filecaddy/core/file_table.h"
-#include "filecaddy/library/library_mode.h"
+#include "filecaddy/shell/library_mode.h"
 #include "platform/ascii.h"
 #include "platform/dos.h"
 

@@ -6,7 +6,7 @@
 // main one: the library the user had open stays open and the member line
 // comes back, so the program never acts on a library it takes for closed,
 // or the reverse.  The loop is left only with X.
-#include "filecaddy/library/library_mode.h"
+#include "filecaddy/shell/library_mode.h"
 
 #include <cstring>
 
@@ -21,6 +21,8 @@
 #include "platform/dos.h"
 
 namespace filecaddy {
+
+LibraryState library;
 
 namespace {
 

@@ -1,4 +1,4 @@
-// reorganize.cpp -- the R command of library mode: rebuild the open library
+// library_reorganize.cpp -- the R command of library mode: rebuild the open library
 // into a new file with the number of slots the user chooses, the active
 // members packed one after another in slot order.
 //
@@ -13,7 +13,7 @@
 #include "filecaddy/core/console.h"
 #include "filecaddy/core/file_table.h"
 #include "filecaddy/core/program.h"
-#include "filecaddy/library/library_mode.h"
+#include "filecaddy/shell/library_mode.h"
 #include "platform/dos.h"
 
 namespace filecaddy {
@@ -26,7 +26,6 @@ constexpr size_t kPathBytes = kLibraryPathBytes + 13;
 
 struct ReorganizeState {
     LibraryEntry directory[kMaxLibraryEntries];  // the new library's
-    int records;                                 // of the new directory
     char target[kLibraryPathBytes];              // ends in a backslash
     char temporary[kPathBytes];
     char final_path[kPathBytes];  // the target directory and the library's name
@@ -90,8 +89,9 @@ bool put_in_place() {
     return true;
 }
 
-// Opens the rebuilt library; the old one is let go only then.
-bool open_new_library() {
+// Opens the rebuilt library: its handle, or -1 after the message.  The
+// old library is let go only then.
+int open_new_library() {
     const int handle = dos::open(reorganize.final_path, dos::kReadWriteAccess);
     if (handle < 0) {
         if (reorganize.in_place) {
@@ -103,14 +103,13 @@ bool open_new_library() {
             dos::delete_file(reorganize.final_path);
             show_alert_format("Cannot Open %s. Reorganization Abandoned.", reorganize.final_path);
         }
-        return false;
+        return -1;
     }
     dos::close(library.lib_handle);
     mark_library_closed();
     std::memcpy(reorganize.old_path, library.lib_path, sizeof reorganize.old_path);
     format_to(library.lib_path, sizeof library.lib_path, "%s", reorganize.final_path);
-    mark_library_open(handle, false);
-    return true;
+    return handle;
 }
 
 // Asks for the target directory and sets the paths; false when the command
@@ -144,7 +143,7 @@ bool choose_target() {
 
 void reorganize_library() {
     if (refuse_read_only()) return;
-    const int needed = library.lib_entry_count - library.lib_deleted - library.lib_free;
+    const int needed = lbr::slots_needed(library);
     put_format("\n\n%s Needs At Least %d Slots.\nHow Many Slots (%d-256)? ", library.lib_path,
                needed, needed);
     char typed[kSlotChars + 1];
@@ -154,7 +153,6 @@ void reorganize_library() {
         show_alert("Illegal # Of Slots. Aborting.");
         return;
     }
-    reorganize.records = start_new_directory(library, slots, reorganize.directory);
     if (!choose_target()) return;
 
     const int handle = create_temporary();
@@ -165,21 +163,20 @@ void reorganize_library() {
     // Should the command be cut off, the temporary library goes with it.
     dos::mark_unfinished(handle);
     file_slots.text_file = handle;
-    if (!write_directory(handle, reorganize.directory, reorganize.records)) {
+    if (!lbr::start_reorganized(library, slots, handle, reorganize.directory)) {
         abandon_temporary();
         show_alert("Disk Full. Abandoning Reorganization.");
         return;
     }
     put_text("\n\n");
-    const Repack copied = repack_members(library, handle, reorganize.directory,
-                                         work_area->transfer_buffer, kWorkAreaBytes, announce);
-    const bool written = copied == Repack::kDone &&
-                         write_directory(handle, reorganize.directory, reorganize.records);
-    if (!written) {
+    const lbr::Packed packed =
+        lbr::pack_members(library, handle, reorganize.directory,
+                          {work_area->transfer_buffer, kWorkAreaBytes}, announce);
+    if (packed != lbr::Packed::kDone) {
         abandon_temporary();
-        if (copied == Repack::kReadFailed) {
+        if (packed == lbr::Packed::kReadFailed) {
             show_alert("Read Error. Reorganization Abandoned.");
-        } else if (copied == Repack::kTooLarge) {
+        } else if (packed == lbr::Packed::kTooLarge) {
             show_alert(
                 "The Members Do Not Fit Behind The New Directory. Reorganization Abandoned.");
         } else {
@@ -187,9 +184,11 @@ void reorganize_library() {
         }
         return;
     }
-    if (!put_in_place() || !open_new_library()) return;
+    if (!put_in_place()) return;
+    const int opened = open_new_library();
+    if (opened < 0) return;
     show_alert("Reorganization Completed.");
-    read_library_directory();
+    read_library_directory(opened, false);
     if (!reorganize.in_place) dos::delete_file(reorganize.old_path);
 }
 
