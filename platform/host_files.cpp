@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -210,6 +211,35 @@ int host_begin_output(const char* path, bool replace) {
         *output = PendingOutput{handle, replace, work, final_path};
         return handle;
     }
+}
+
+int host_begin_replace(const char* path) {
+    char* resolved = realpath(path, nullptr);
+    if (resolved == nullptr) return detail::fail(error_for(errno));
+    std::string real = resolved;
+    free(resolved);
+    struct stat st;
+    if (stat(real.c_str(), &st) != 0) return detail::fail(error_for(errno));
+    if (!S_ISREG(st.st_mode)) return detail::fail(kAccessDenied);
+    // A read-only file is not changed, by DOS's rule and whoever runs this.
+    if ((detail::fs::attributes_of(real, st, base_of(real)) & kReadOnly) != 0) {
+        return detail::fail(kAccessDenied);
+    }
+    int handle = host_begin_output(real.c_str(), true);
+    if (handle < 0) return handle;
+    int fd = detail::fs::descriptor_of(handle);
+    struct stat made;
+    bool owned = fstat(fd, &made) == 0 &&
+                 ((made.st_uid == st.st_uid && made.st_gid == st.st_gid) ||
+                  fchown(fd, st.st_uid, st.st_gid) == 0) &&
+                 fchmod(fd, st.st_mode & 07777) == 0;
+    if (!owned) {
+        // The new text could not be the old file's: nothing is replaced.
+        host_drop_output(handle);
+        return detail::fail(kAccessDenied);
+    }
+    detail::fs::carry_attributes(real, fd);
+    return handle;
 }
 
 int host_finish_output(int handle) {

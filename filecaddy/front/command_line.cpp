@@ -126,7 +126,7 @@ void Progress::advance(uint64_t bytes) {
     if (elapsed_since(p.started) < kQuietHundredths) return;
     if (p.shown && elapsed_since(p.last_shown) < kRefreshHundredths) return;
     uint64_t percent = p.total == 0 ? 100 : std::min<uint64_t>(100, p.done * 100 / p.total);
-    say("\rfilecaddy: %s %3u%%", p.verb, static_cast<unsigned>(percent));
+    say("\rfilecaddy: %s %3u%%", visible(p.verb), static_cast<unsigned>(percent));
     p.shown = true;
     p.last_shown = clock_hundredths();
 }
@@ -134,6 +134,45 @@ void Progress::advance(uint64_t bytes) {
 void Progress::finish() {
     // say() clears a progress line before its message, here an empty one.
     if (shown_progress.shown) say("%s", "");
+}
+
+namespace {
+
+constexpr size_t kVisibleTexts = 4;
+// A caret form takes at most twice the bytes it shows.
+constexpr size_t kVisibleBytes = 2 * (4096 + 256) + 1;
+struct VisibleTexts {
+    char text[kVisibleTexts][kVisibleBytes];
+    size_t next = 0;
+};
+VisibleTexts visible_texts;
+
+}  // namespace
+
+const char* visible(const char* text) {
+    char* out = visible_texts.text[visible_texts.next];
+    visible_texts.next = (visible_texts.next + 1) % kVisibleTexts;
+    size_t n = 0;
+    auto put = [&](char c) {
+        if (n + 1 < kVisibleBytes) out[n++] = c;
+    };
+    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+        const unsigned char c = *p;
+        if (c < 0x20 || c == 0x7F) {
+            put('^');
+            put(static_cast<char>(c ^ 0x40));
+        } else if (c == 0xC2 && p[1] >= 0x80 && p[1] < 0xA0) {
+            ++p;
+            put('M');
+            put('-');
+            put('^');
+            put(static_cast<char>((*p - 0x80) ^ 0x40));
+        } else {
+            put(static_cast<char>(c));
+        }
+    }
+    out[n] = '\0';
+    return out;
 }
 
 void say(const char* format, ...) {
@@ -245,7 +284,7 @@ int run_command_line(int argument_count, char** arguments) {
         return usage_error("%s", "options without --squeeze, --unsqueeze or --lbr");
     if (options.output_dir != nullptr &&
         dos::host_kind(options.output_dir) != dos::HostKind::kDirectory) {
-        say("filecaddy: %s: not a directory\n", options.output_dir);
+        say("filecaddy: %s: not a directory\n", visible(options.output_dir));
         return kExitUsage;
     }
     switch (work) {

@@ -61,10 +61,15 @@ const char* base_name(const char* path) {
 
 // Opens and reads the library: false after the message.
 bool open_library(bool writing) {
+    // Only a regular file is read: a FIFO or a device would wait for ever.
+    if (dos::host_kind(front_library.path) == dos::HostKind::kOther) {
+        say("filecaddy: %s: not a regular file\n", visible(front_library.path));
+        return false;
+    }
     int handle =
         dos::host_open(front_library.path, writing ? dos::kReadWriteAccess : dos::kReadOnlyAccess);
     if (handle < 0) {
-        say("filecaddy: %s: %s\n", front_library.path,
+        say("filecaddy: %s: %s\n", visible(front_library.path),
             dos::last_error() == dos::kFileNotFound ? "no such library"
             : writing                               ? "cannot be changed"
                                                     : "cannot be read");
@@ -74,13 +79,13 @@ bool open_library(bool writing) {
         case lbr::OpenResult::kOpened:
             return true;
         case lbr::OpenResult::kNotALibrary:
-            say("filecaddy: %s: not a library\n", front_library.path);
+            say("filecaddy: %s: not a library\n", visible(front_library.path));
             break;
         case lbr::OpenResult::kMessedUp:
-            say("filecaddy: %s: shorter than its own directory\n", front_library.path);
+            say("filecaddy: %s: shorter than its own directory\n", visible(front_library.path));
             break;
         case lbr::OpenResult::kReadFailed:
-            say("filecaddy: %s: cannot be read\n", front_library.path);
+            say("filecaddy: %s: cannot be read\n", visible(front_library.path));
             break;
     }
     dos::close(handle);
@@ -119,10 +124,13 @@ MemberName plain_member_name(const LibraryEntry& entry) {
 struct HostMemberName {
     char text[40];
 };
-HostMemberName host_member_name(const LibraryEntry& entry) {
+HostMemberName host_text(const char* text) {
     HostMemberName name;
-    dos::host_name_of_dos(plain_member_name(entry).text, name.text, sizeof name.text);
+    dos::host_name_of_dos(text, name.text, sizeof name.text);
     return name;
+}
+HostMemberName host_member_name(const LibraryEntry& entry) {
+    return host_text(plain_member_name(entry).text);
 }
 
 // Whether the command line names the member (every member when it names
@@ -145,7 +153,7 @@ bool all_patterns_matched(char** names) {
     bool all = true;
     for (int i = 0; i < front_library.pattern_count; ++i) {
         if (front_library.matched[i]) continue;
-        say("filecaddy: %s: no member %s\n", front_library.path, names[i]);
+        say("filecaddy: %s: no member %s\n", visible(front_library.path), visible(names[i]));
         all = false;
     }
     return all;
@@ -166,15 +174,15 @@ const char* status_word(uint8_t status) {
 
 int list_members() {
     int out = dos::host_standard(1);
-    char line[96];
+    char line[128];
     for (int i = 1; i < lib.lib_entry_count; ++i) {
         const LibraryEntry& entry = lib.lib_directory[i];
         const char* word = status_word(entry.status);
         if (word == nullptr || !selected(entry)) continue;
         unsigned crc = entry.rest[0] | (entry.rest[1] << 8);
-        int length =
-            std::snprintf(line, sizeof line, "%-12s %10u  %04X  %s\n", host_member_name(entry).text,
-                          static_cast<unsigned>(record_offset(entry.length)), crc, word);
+        int length = std::snprintf(line, sizeof line, "%-12s %10u  %04X  %s\n",
+                                   visible(host_member_name(entry).text),
+                                   static_cast<unsigned>(record_offset(entry.length)), crc, word);
         dos::write(out, line, static_cast<uint32_t>(length));
     }
     dos::close(out);
@@ -185,37 +193,38 @@ bool extract_one(const Options& options, int slot) {
     const LibraryEntry& entry = lib.lib_directory[slot];
     const MemberName shown = member_text_name(entry);
     if (!extractable_name(shown.text)) {
-        say("filecaddy: %s: %s is not a valid DOS file name; not extracted\n", front_library.path,
-            shown.text);
+        say("filecaddy: %s: %s is not a valid DOS file name; not extracted\n",
+            visible(front_library.path), visible(host_text(shown.text).text));
         return false;
     }
     output_path(options, front_library.path, host_member_name(entry).text, front_library.target,
                 sizeof front_library.target);
     if (dos::host_same_file(front_library.target, front_library.path)) {
-        say("filecaddy: %s: would be the library itself\n", front_library.target);
+        say("filecaddy: %s: would be the library itself\n", visible(front_library.target));
         return false;
     }
     int output = dos::host_begin_output(front_library.target, options.force);
     if (output < 0) {
-        say("filecaddy: %s: %s\n", front_library.target,
+        say("filecaddy: %s: %s\n", visible(front_library.target),
             dos::last_error() == dos::kFileExists ? "exists (--force replaces it)"
                                                   : "cannot be created");
         return false;
     }
     uint32_t bytes = record_offset(entry.length);
-    progress.start(shown.text, bytes);
+    const HostMemberName verb = host_member_name(entry);
+    progress.start(verb.text, bytes);
     lbr::Transfer copied =
         lbr::extract_member(lib, slot, output, {front_library.buffer, kUnitBytes});
     progress.advance(bytes);
     if (copied != lbr::Transfer::kDone) {
         dos::host_drop_output(output);
-        say("filecaddy: %s: %s; nothing written\n", front_library.target,
+        say("filecaddy: %s: %s; nothing written\n", visible(front_library.target),
             copied == lbr::Transfer::kReadFailed ? "the library cannot be read"
                                                  : "cannot be written (disk full?)");
         return false;
     }
     if (dos::host_finish_output(output) < 0) {
-        say("filecaddy: %s: was made meanwhile; left as it is\n", front_library.target);
+        say("filecaddy: %s: was made meanwhile; left as it is\n", visible(front_library.target));
         return false;
     }
     return true;
@@ -235,30 +244,37 @@ int extract_members(const Options& options, char** names) {
 bool add_one(const Options& options, const char* path) {
     // The member gets the name FILECADDY's list shows for the file.
     char dos_name[13];
-    if (dos::host_kind(path) != dos::HostKind::kFile || !dos::host_dos_name(path, dos_name)) {
-        say("filecaddy: %s: no such file\n", path);
+    const dos::HostKind kind = dos::host_kind(path);
+    if (kind == dos::HostKind::kOther || kind == dos::HostKind::kDirectory) {
+        say("filecaddy: %s: %s\n", visible(path),
+            kind == dos::HostKind::kDirectory ? "is a directory" : "not a regular file");
+        return false;
+    }
+    if (kind != dos::HostKind::kFile || !dos::host_dos_name(path, dos_name)) {
+        say("filecaddy: %s: no such file\n", visible(path));
         return false;
     }
     if (dos::host_same_file(path, front_library.path)) {
-        say("filecaddy: %s: is the library itself\n", path);
+        say("filecaddy: %s: is the library itself\n", visible(path));
         return false;
     }
     char fcb[11];
     cvt_to_fcb(dos_name, fcb);
     int slot = lbr::slot_named(lib, fcb);
     if (slot != 0 && !options.force) {
-        say("filecaddy: %s: %s is in the library already (--force replaces it)\n", path, dos_name);
+        say("filecaddy: %s: %s is in the library already (--force replaces it)\n", visible(path),
+            visible(dos_name));
         return false;
     }
     if (slot == 0) slot = lbr::first_free_slot(lib);
     if (slot == 0) {
         say("filecaddy: %s: no room in the library for %s; reorganize it with more slots\n",
-            front_library.path, dos_name);
+            visible(front_library.path), visible(dos_name));
         return false;
     }
     int source = dos::host_open(path);
     if (source < 0) {
-        say("filecaddy: %s: cannot be read\n", path);
+        say("filecaddy: %s: cannot be read\n", visible(path));
         return false;
     }
     int64_t size = dos::seek(source, 0, dos::kFromEnd);
@@ -274,13 +290,14 @@ bool add_one(const Options& options, const char* path) {
         case lbr::AddResult::kStored:
             return true;
         case lbr::AddResult::kTooLarge:
-            say("filecaddy: %s: does not fit in the library\n", path);
+            say("filecaddy: %s: does not fit in the library\n", visible(path));
             break;
         case lbr::AddResult::kReadFailed:
-            say("filecaddy: %s: cannot be read; not added\n", path);
+            say("filecaddy: %s: cannot be read; not added\n", visible(path));
             break;
         case lbr::AddResult::kWriteFailed:
-            say("filecaddy: %s: the library cannot be written (disk full?); not added\n", path);
+            say("filecaddy: %s: the library cannot be written (disk full?); not added\n",
+                visible(path));
             break;
     }
     return false;
@@ -291,13 +308,13 @@ bool add_one(const Options& options, const char* path) {
 bool make_library(const Options& options, int files) {
     int handle = dos::host_begin_output(front_library.path, options.force);
     if (handle < 0) {
-        say("filecaddy: %s: cannot be created\n", front_library.path);
+        say("filecaddy: %s: cannot be created\n", visible(front_library.path));
         return false;
     }
     lib = LibraryState{};
     if (!lbr::make(lib, handle, std::min(kMostSlots, std::max(kFewestNewSlots, 2 * files)))) {
         dos::host_drop_output(handle);
-        say("filecaddy: %s: cannot be written (disk full?)\n", front_library.path);
+        say("filecaddy: %s: cannot be written (disk full?)\n", visible(front_library.path));
         return false;
     }
     front_library.made_new = true;
@@ -321,7 +338,8 @@ bool store_and_close() {
     } else {
         stored = lbr::close(lib);
     }
-    if (!stored) say("filecaddy: %s: its directory cannot be written\n", front_library.path);
+    if (!stored)
+        say("filecaddy: %s: its directory cannot be written\n", visible(front_library.path));
     return stored;
 }
 
@@ -334,8 +352,19 @@ int add_members(const Options& options, char** files, int count) {
     bool exists = dos::host_exists(front_library.path);
     if (exists ? !open_library(true) : !make_library(options, count)) return kExitFailed;
     int status = kExitDone;
+    int added = 0;
     for (int i = 0; i < count; ++i) {
-        if (!add_one(options, files[i])) status = kExitFailed;
+        if (add_one(options, files[i])) {
+            ++added;
+        } else {
+            status = kExitFailed;
+        }
+    }
+    if (front_library.made_new && added == 0) {
+        // Nothing was added: no library is left behind either.
+        dos::host_drop_output(lib.lib_handle);
+        lib.lib_handle = 0;
+        return status;
     }
     return store_and_close() ? status : kExitFailed;
 }
@@ -363,13 +392,17 @@ int reorganize(const Options& options) {
     output_path(options, front_library.path, base_name(front_library.path), front_library.target,
                 sizeof front_library.target);
     if (dos::host_same_file(front_library.target, front_library.path)) in_place = true;
-    int handle = dos::host_begin_output(in_place ? front_library.path : front_library.target,
-                                        in_place || options.force);
+    // In place, the library is replaced where it is, through any link
+    // that leads to it.
+    int handle = in_place ? dos::host_begin_replace(front_library.path)
+                          : dos::host_begin_output(front_library.target, options.force);
     if (handle < 0) {
         close_library();
-        say("filecaddy: %s: %s\n", front_library.target,
-            dos::last_error() == dos::kFileExists ? "exists (--force replaces it)"
-                                                  : "cannot be created");
+        say("filecaddy: %s: %s\n",
+            in_place ? visible(front_library.path) : visible(front_library.target),
+            in_place                                ? "cannot be changed"
+            : dos::last_error() == dos::kFileExists ? "exists (--force replaces it)"
+                                                    : "cannot be created");
         return kExitFailed;
     }
     // The same number of slots, and the members in slot order behind them.
@@ -381,14 +414,14 @@ int reorganize(const Options& options) {
     close_library();
     if (copied != lbr::Packed::kDone) {
         dos::host_drop_output(handle);
-        say("filecaddy: %s: %s; left as it was\n", front_library.path,
+        say("filecaddy: %s: %s; left as it was\n", visible(front_library.path),
             copied == lbr::Packed::kReadFailed ? "cannot be read"
             : copied == lbr::Packed::kTooLarge ? "its members do not fit behind a new directory"
                                                : "the new library cannot be written (disk full?)");
         return kExitFailed;
     }
     if (dos::host_finish_output(handle) < 0) {
-        say("filecaddy: %s: cannot be put in place\n", front_library.target);
+        say("filecaddy: %s: cannot be put in place\n", visible(front_library.target));
         return kExitFailed;
     }
     return kExitDone;
@@ -432,7 +465,7 @@ int library_action(const Options& options, const char* action, const char* libra
         if (std::strcmp(action, entry.name) == 0) found = &entry;
     }
     if (found == nullptr) {
-        say("filecaddy: --lbr: unknown action %s\n", action);
+        say("filecaddy: --lbr: unknown action %s\n", visible(action));
         return kExitUsage;
     }
     if (count > kMaxPatterns) {

@@ -145,13 +145,18 @@ bool squeezed_host_name(const char* name, char* out, size_t out_bytes) {
 // Opens a source named on the command line: the handle, or -1 after the
 // message.
 int open_source(const char* path) {
+    // Only a regular file is read: a FIFO or a device would wait for ever.
+    if (dos::host_kind(path) == dos::HostKind::kOther) {
+        say("filecaddy: %s: not a regular file\n", visible(path));
+        return -1;
+    }
     int handle = dos::host_open(path);
     if (handle >= 0) return handle;
     int error = dos::last_error();
     if (dos::host_kind(path) == dos::HostKind::kDirectory) {
-        say("filecaddy: %s: is a directory\n", path);
+        say("filecaddy: %s: is a directory\n", visible(path));
     } else {
-        say("filecaddy: %s: %s\n", path,
+        say("filecaddy: %s: %s\n", visible(path),
             error == dos::kFileNotFound ? "no such file" : "cannot be read");
     }
     return -1;
@@ -162,12 +167,12 @@ int open_source(const char* path) {
 int begin_target(const Options& options, const char* path) {
     // Without --force the file itself, existing, is refused as any other.
     if (options.force && dos::host_same_file(path, work.target)) {
-        say("filecaddy: %s: the output would be the file itself\n", path);
+        say("filecaddy: %s: the output would be the file itself\n", visible(path));
         return -1;
     }
     int handle = dos::host_begin_output(work.target, options.force);
     if (handle < 0) {
-        say("filecaddy: %s: %s\n", work.target,
+        say("filecaddy: %s: %s\n", visible(work.target),
             dos::last_error() == dos::kFileExists ? "exists (--force replaces it)"
                                                   : "cannot be created");
     }
@@ -186,7 +191,7 @@ uint64_t size_of(int handle) {
 // Puts a finished output in place: false after the message.
 bool finish_target(int handle) {
     if (dos::host_finish_output(handle) == 0) return true;
-    say("filecaddy: %s: %s\n", work.target,
+    say("filecaddy: %s: %s\n", visible(work.target),
         dos::last_error() == dos::kFileExists ? "was made meanwhile; left as it is"
                                               : "cannot be put in place");
     return false;
@@ -199,14 +204,14 @@ bool squeeze_one(const Options& options, const char* path) {
     const char* name = base_name(path);
     if (!squeezed_host_name(name, work.name, sizeof work.name)) {
         dos::close(source);
-        say("filecaddy: %s: already squeezed, or the name must be changed\n", path);
+        say("filecaddy: %s: already squeezed, or the name must be changed\n", visible(path));
         return false;
     }
     // The name stored in the file is the one FILECADDY's list shows.
     char stored[13];
     if (!dos::host_dos_name(path, stored)) {
         dos::close(source);
-        say("filecaddy: %s: has no DOS name\n", path);
+        say("filecaddy: %s: has no DOS name\n", visible(path));
         return false;
     }
     output_path(options, path, work.name, work.target, sizeof work.target);
@@ -240,7 +245,7 @@ bool squeeze_one(const Options& options, const char* path) {
             break;
     }
     dos::host_drop_output(target);
-    say("filecaddy: %s: %s; nothing written\n", path, problem);
+    say("filecaddy: %s: %s; nothing written\n", visible(path), problem);
     return false;
 }
 
@@ -269,7 +274,8 @@ bool unsqueeze_one(const Options& options, const char* path) {
     codecs::HeaderStatus status = codecs::read_stream_header(expand, reader);
     if (reader.failed || status != codecs::HeaderStatus::kOk) {
         dos::close(source);
-        say("filecaddy: %s: %s\n", path, reader.failed ? "cannot be read" : header_problem(status));
+        say("filecaddy: %s: %s\n", visible(path),
+            reader.failed ? "cannot be read" : header_problem(status));
         return false;
     }
     // The stored name made a plain name: no directory, drive or device.
@@ -287,13 +293,14 @@ bool unsqueeze_one(const Options& options, const char* path) {
     dos::close(source);
     if (reader.failed || !written) {
         dos::host_drop_output(target);
-        say("filecaddy: %s: %s; nothing written\n", path,
+        say("filecaddy: %s: %s; nothing written\n", visible(path),
             reader.failed ? "cannot be read" : "the output cannot be written (disk full?)");
         return false;
     }
     if (!finish_target(target)) return false;
     if (!result.checksum_matches) {
-        say("filecaddy: %s: checksum error: %s may be damaged\n", path, work.target);
+        say("filecaddy: %s: checksum error: %s may be damaged\n", visible(path),
+            visible(work.target));
         return false;
     }
     return true;

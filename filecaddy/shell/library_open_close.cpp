@@ -118,23 +118,30 @@ void open_library() {
         show_alert_format("%s Does Not Exist. You Must Have Changed Diskettes!", name);
         return;
     }
-    int handle;
-    bool read_only = false;
-    {
-        // A library that cannot be changed (a write-protected drive, a host
-        // file the user may not write) is opened for reading only.
+    // A library the user may not change (the read-only attribute, which a
+    // host file without write permission has too) is opened for reading
+    // only, as is one on a write-protected drive or one the host refuses to
+    // open for writing.  Its attributes stay as they are: setting the ones
+    // it has is how write protection shows before anything is changed.
+    const int attributes = dos::get_attributes(path);
+    constexpr uint8_t kFileBits = dos::kReadOnly | dos::kHidden | dos::kSystem | dos::kArchive;
+    bool read_only = attributes >= 0 && (attributes & dos::kReadOnly) != 0;
+    int handle = -1;
+    if (!read_only) {
         WriteProtectionProbe probe;
         auto refused = [] {
             const int error = dos::last_error();
             return error == dos::kAccessDenied || error == dos::kFailedCriticalError;
         };
-        read_only = dos::set_attributes(path, dos::kArchive) < 0 && refused();
-        handle = read_only ? -1 : dos::open(path, dos::kReadWriteAccess);
-        if (handle < 0 && (read_only || refused())) {
-            handle = dos::open(path, dos::kReadOnlyAccess);
-            read_only = true;
+        read_only = attributes >= 0 &&
+                    dos::set_attributes(path, static_cast<uint8_t>(attributes & kFileBits)) < 0 &&
+                    refused();
+        if (!read_only) {
+            handle = dos::open(path, dos::kReadWriteAccess);
+            read_only = handle < 0 && refused();
         }
     }
+    if (read_only) handle = dos::open(path, dos::kReadOnlyAccess);
     if (handle < 0) {
         show_alert_format("Cannot Open %s.", name);
         return;

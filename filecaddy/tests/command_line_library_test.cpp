@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -106,6 +107,33 @@ TEST(CommandLineLibrary, MemberNamesNeverLeaveTheOutputDirectory) {
     EXPECT_THAT(result.errors, HasSubstr("is not a valid DOS file name; not extracted"));
     EXPECT_EQ(names_in(root / "out"), std::vector<std::string>{"PLAIN.TXT"});
     EXPECT_EQ(names_in(root.path()), (std::vector<std::string>{"EVIL.LBR", "out"}));
+}
+
+// Control bytes in names from outside (members, host paths) reach the
+// terminal as visible characters, never as the sequences that set a
+// window's title or clear the screen.
+TEST(CommandLineLibrary, ControlBytesOfNamesAreShownVisibly) {
+    TempDir dir, out;
+    write_library(
+        dir / "CTL.LBR", 1,
+        {{0x00, "\x1b]0;X\x07  TXT", "title", true}, {0x00, "\x1b[2J       ", "clear", true}});
+    const std::string strange = dir / "\x1b[2J\x7f.tqt";
+    const std::vector<std::vector<std::string>> runs = {
+        {"--lbr", "list", dir / "CTL.LBR"},
+        {"--lbr", "extract", dir / "CTL.LBR", "-o", out.path()},
+        {"--lbr", "extract", dir / "CTL.LBR", "\x1b[2J"},
+        {"--unsqueeze", strange},
+        {"--squeeze", strange},
+    };
+    for (const std::vector<std::string>& arguments : runs) {
+        SCOPED_TRACE(arguments[1]);
+        const RunResult result = filecaddy_with(arguments);
+        const std::string shown = result.output + result.errors;
+        EXPECT_EQ(shown.find_first_of("\x1b\x07\x7f"), std::string::npos) << shown;
+        EXPECT_THAT(shown, HasSubstr("^[")) << shown;
+    }
+    EXPECT_THAT(filecaddy_with(runs[0]).output, HasSubstr("^[]0;X^G.TXT "));
+    EXPECT_THAT(filecaddy_with(runs[3]).errors, HasSubstr("^[[2J^?.tqt: no such file"));
 }
 
 // A member name with a code page byte (0x81 is u with two dots) is
@@ -297,6 +325,69 @@ TEST(CommandLineLibrary, FailedWritesLeaveTheLibraryAsItWas) {
     }
     EXPECT_EQ(names_in(out.path()), (std::vector<std::string>{"B.TXT", "EMPTY"}))
         << "the member that failed is not there; the walk went on";
+}
+
+// An add that made a new library for nothing leaves nothing behind.
+TEST(CommandLineLibrary, AnAddThatAddsNothingMakesNoLibrary) {
+    TempDir dir;
+    mkdir((dir / "sub").c_str(), 0755);
+    RunResult result =
+        filecaddy_with({"--lbr", "add", dir / "NEW.LBR", dir / "missing.txt", dir / "sub"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(result.errors, HasSubstr("missing.txt: no such file"));
+    EXPECT_THAT(result.errors, HasSubstr("sub: is a directory"));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"sub"});
+}
+
+// Reorganized through a link, the library the link leads to is rebuilt in
+// its place, keeping its mode; the link stays a link.
+TEST(CommandLineLibrary, ReorganizeThroughALinkRebuildsWhatItLeadsTo) {
+    TempDir dir;
+    mkdir((dir / "real").c_str(), 0755);
+    write_library(dir / "real/T.LBR", 2, kSlots);
+    chmod((dir / "real/T.LBR").c_str(), 0640);
+    const std::string before = read_file(dir / "real/T.LBR");
+    ASSERT_EQ(symlink("real/T.LBR", (dir / "L.LBR").c_str()), 0);
+    RunResult result = filecaddy_with({"--lbr", "reorganize", dir / "L.LBR"});
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "L.LBR"));
+    EXPECT_EQ(names_in(dir / "real"), std::vector<std::string>{"T.LBR"});
+    const Library lib = read_library(dir / "real/T.LBR");
+    EXPECT_LT(lib.bytes.size(), before.size());
+    EXPECT_TRUE(lib.directory_crc_holds());
+    EXPECT_EQ(lib.data(lib.member(fcb("B.TXT"))), padded(std::string(40000, 'b')));
+    struct stat st;
+    ASSERT_EQ(stat((dir / "real/T.LBR").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // A read-only library is not rebuilt, whoever runs the program.
+    chmod((dir / "real/T.LBR").c_str(), 0444);
+    const std::string packed = read_file(dir / "real/T.LBR");
+    result = filecaddy_with({"--lbr", "reorganize", dir / "L.LBR"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(result.errors, HasSubstr("L.LBR: cannot be changed"));
+    EXPECT_TRUE(read_file(dir / "real/T.LBR") == packed);
+}
+
+// What is not a regular file is refused at once, never waited on.
+TEST(CommandLineLibrary, AFifoIsRefused) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "F.LBR").c_str(), 0644), 0);
+    write_file(dir / "A.TXT", "a");
+    write_library(dir / "T.LBR", 1, {});
+    const std::vector<std::vector<std::string>> runs = {
+        {"--lbr", "list", dir / "F.LBR"},
+        {"--lbr", "add", dir / "F.LBR", dir / "A.TXT"},
+        {"--lbr", "add", dir / "T.LBR", dir / "F.LBR"},
+        {"--unsqueeze", dir / "F.LBR"},
+        {"--squeeze", dir / "F.LBR"},
+    };
+    for (const std::vector<std::string>& arguments : runs) {
+        SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+        RunResult result = filecaddy_with(arguments);
+        EXPECT_FALSE(result.timed_out);
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_THAT(result.errors, HasSubstr("F.LBR: not a regular file"));
+    }
 }
 
 TEST(CommandLineLibrary, RefusedLibrariesAndUsage) {

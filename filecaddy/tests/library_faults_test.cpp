@@ -109,6 +109,31 @@ TEST_F(LibraryFaults, AFullDiskDuringReorganizeKeepsTheOldLibrary) {
               std::string::npos);
 }
 
+// A read fault on entry 0 (read 1) or on the rest of the directory (read
+// 2): the library is not open, and nothing writes a directory that was not
+// read back over the file.
+TEST_F(LibraryFaults, ALibraryWhoseDirectoryCannotBeReadIsNotOpened) {
+    write_library(c_ / "A.LBR", 2, {{0x00, "A.TXT", "alpha"}});
+    const std::string original = read_file(c_ / "A.LBR");
+    write_file(b_ / "NEW.TXT", "new");
+    for (const char* fault : {"read:1:eio", "read:2:eio"}) {
+        SCOPED_TRACE(fault);
+        const std::string shown = run("SC", {{"DOSFAULT", fault}});
+        EXPECT_NE(shown.find(alert("Diskette I/O error. Check Disk And Try Again.")),
+                  std::string::npos)
+            << shown;
+        EXPECT_NE(shown.find(alert("No Library Open!")), std::string::npos);
+        EXPECT_EQ(shown.find("Total Slots"), std::string::npos);
+        EXPECT_EQ(shown.find("Closed."), std::string::npos);
+        EXPECT_TRUE(read_file(c_ / "A.LBR") == original);
+        const RunResult front =
+            filecaddy_with({"--lbr", "add", c_ / "A.LBR", b_ / "NEW.TXT"}, {{"DOSFAULT", fault}});
+        EXPECT_EQ(front.exit_code, 1);
+        EXPECT_NE(front.errors.find("A.LBR: cannot be read"), std::string::npos) << front.errors;
+        EXPECT_TRUE(read_file(c_ / "A.LBR") == original);
+    }
+}
+
 TEST_F(LibraryFaults, AWriteProtectedLibraryOpensForReadingOnly) {
     std::vector<Slot> slots = {{0x00, "A.TXT", "alpha\n"},
                                {0xFE, "B.TXT", "bravo"},

@@ -4,6 +4,7 @@
 // refusals.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -172,16 +173,58 @@ TEST_F(LibraryFiles, OpenWithoutLibrariesOrWithOneOpen) {
     EXPECT_FALSE(file_exists(c_ / "B.LBR"));
 }
 
-TEST_F(LibraryFiles, AReadOnlyLibraryFileOpensAndLosesTheAttribute) {
-    write_library(c_ / "A.LBR", 1, {{0x00, "A.TXT", "alpha"}});
-    chmod((c_ / "A.LBR").c_str(), 0444);
-    const std::string shown = run("O");
-    EXPECT_NE(shown.find("1     A.TXT          (   128)  [ACTIVE ] S  : "), std::string::npos)
-        << shown;
-    EXPECT_EQ(shown.find("Reading Only"), std::string::npos);
-    struct stat st;
-    ASSERT_EQ(stat((c_ / "A.LBR").c_str(), &st), 0);
-    EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+// The DOS attributes as the host keeps them ("" when none are kept).
+std::string stored_attributes(const std::string& path) {
+    char text[16] = {};
+    const ssize_t length = getxattr(path.c_str(), "user.DOSATTRIB", text, sizeof text - 1);
+    return length > 0 ? std::string(text, static_cast<size_t>(length)) : "";
+}
+
+// A library the user may not change opens for reading only; opening never
+// changes a library's attributes or host mode, and D then changes nothing.
+// (The tests may run as root, who could write the file anyway.)
+TEST_F(LibraryFiles, OpeningKeepsTheAttributesAndAReadOnlyLibraryOpensForReadingOnly) {
+    struct Case {
+        const char* name;
+        mode_t mode;
+        const char* attributes;  // user.DOSATTRIB, or nullptr for none
+        bool read_only;
+    };
+    const Case cases[] = {
+        {"host mode r--r--r--", 0444, nullptr, true},
+        {"read-only attribute", 0644, "0x21", true},
+        {"hidden and system", 0644, "0x26", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir drive;
+        const std::string path = drive / "A.LBR";
+        write_library(path, 1, {{0x00, "A.TXT", "alpha"}});
+        chmod(path.c_str(), c.mode);
+        if (c.attributes != nullptr) {
+            ASSERT_EQ(setxattr(path.c_str(), "user.DOSATTRIB", c.attributes,
+                               std::strlen(c.attributes), 0),
+                      0);
+        }
+        const std::string before = read_file(path);
+        const std::string shown = run_to_exit("=ODX", {{"DOSDRIVE_C", drive.path()}});
+        EXPECT_NE(shown.find("1     A.TXT          (   128)  [ACTIVE ] S  : "), std::string::npos)
+            << shown;
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        if (c.read_only) {
+            EXPECT_NE(shown.find("Opened For Reading Only."), std::string::npos) << shown;
+            EXPECT_NE(shown.find(alert("C:\\A.LBR Is Read-Only. It Cannot Be Changed.")),
+                      std::string::npos);
+            EXPECT_TRUE(read_file(path) == before);
+            EXPECT_EQ(stored_attributes(path), c.attributes == nullptr ? "" : c.attributes);
+        } else {
+            EXPECT_EQ(shown.find("Reading Only"), std::string::npos) << shown;
+            EXPECT_EQ(read_library(path).entries[1].status, 0xFE) << "deleted";
+            EXPECT_EQ(stored_attributes(path), c.attributes);
+        }
+    }
 }
 
 TEST_F(LibraryFiles, BadMembersAreFoundAtOpenAndWrittenAtClose) {

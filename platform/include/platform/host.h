@@ -74,6 +74,13 @@ void host_name_of_dos(const char* dos_name, char* out, size_t out_bytes);
 // place of the entry (a link is replaced, never the file it points to).
 // A handle, or -error: 3 (no such directory), 5 (not allowed), 80.
 int host_begin_output(const char* path, bool replace);
+// An output that is to become the new text of the existing host file
+// `path`, as host_begin_output with `replace`, except that links are
+// followed: the file a link leads to is replaced and the link stays, and
+// the new file takes the old one's mode, owner and DOS attributes.  A
+// handle, or -error: 2 (no such file), 5 (not a regular file, read-only,
+// or not allowed).
+int host_begin_replace(const char* path);
 // Puts the output's file under its name and closes the handle, should the
 // routine that wrote it not have closed it already: 0, or -80 when the name
 // was taken meanwhile, -5 when the file cannot be put there (the file is
