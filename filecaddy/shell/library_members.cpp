@@ -11,6 +11,7 @@
 #include "filecaddy/commands/commands.h"
 #include "filecaddy/core/console.h"
 #include "filecaddy/core/file_table.h"
+#include "filecaddy/core/output_file.h"
 #include "filecaddy/core/program.h"
 #include "filecaddy/core/tagging.h"
 #include "filecaddy/shell/library_mode.h"
@@ -225,25 +226,31 @@ ExtractResult extract_member(int slot) {
         show_alert_format("Cannot Create %s.", name.text);
         return ExtractResult::kFailed;
     }
-    const int output = dos::create(members.path, 0);
+    // Cut off part-way, the output goes and a file it was to replace stays
+    // as it was: nothing is lost, nothing is left that looks whole.  A
+    // drive without room for the old file and the new one together is
+    // full: the old file stays.
+    OutputFile written;
+    const int output = open_output(members.path, written);
     if (output < 0) {
         show_alert_format("Cannot Create %s.", name.text);
         return ExtractResult::kFailed;
     }
-    // Cut off part-way, the output goes: nothing is left that looks whole.
-    dos::mark_unfinished(output);
     file_slots.text_file = output;
     put_format("\nExtracting --> %s", name.text);
     const lbr::Transfer copied =
         lbr::extract_member(library, slot, output, {work_area->transfer_buffer, kWorkAreaBytes});
     file_slots.text_file = 0;
     if (copied != lbr::Transfer::kDone) {
-        dos::abandon(output);
+        drop_output(written);
         show_alert(copied == lbr::Transfer::kReadFailed ? "Read Error. Aborting Extraction."
                                                         : "Disk Full. Aborting Extraction.");
         return ExtractResult::kFailed;
     }
-    dos::close(output);
+    if (finish_output(written) < 0) {
+        show_alert_format("Cannot Create %s.", name.text);
+        return ExtractResult::kFailed;
+    }
     if (library.lib_marks[slot] == kMemberTagged) {
         library.lib_marks[slot] = kMemberProcessed;
         take_from_tag_total(member_bytes(entry));

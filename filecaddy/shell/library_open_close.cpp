@@ -5,6 +5,7 @@
 
 #include "filecaddy/core/console.h"
 #include "filecaddy/core/file_table.h"
+#include "filecaddy/core/output_file.h"
 #include "filecaddy/core/program.h"
 #include "filecaddy/shell/library_mode.h"
 #include "platform/dos.h"
@@ -70,28 +71,45 @@ void make_library() {
         put_format("\n\n%c%s Already Exists. Write OVER It (Y/N)? ", kBell, path);
         if (ask_yes_no() != 'Y') return;
     }
-    const int handle = dos::create(path, 0);
+    // Nothing is created or cut before every answer is in and valid: the
+    // new library is made under a name of its own and takes its name (the
+    // place of a file it replaces) only once its directory is whole.
+    OutputFile made;
+    const int handle = open_output(path, made);
     if (handle < 0) {
         show_alert_format("Cannot Create %s.", path);
         return;
     }
+    file_slots.text_file = handle;
     put_format("\n\nCreate %s With How Many Slots (1 - 256): ", path);
     char typed[kSlotChars + 1];
     const int length = read_line(typed, kSlotChars);
     const int slots = typed_number(typed);
     if (length == 0 || slots < 1 || slots > kMaxSlots) {
-        dos::close(handle);
+        file_slots.text_file = 0;
+        drop_output(made);
         show_alert("Illegal # Of Slots. Aborting.");
         return;
     }
     file_table.tag_total = 0;
-    file_slots.text_file = handle;
-    const bool made = lbr::make(library, handle, slots);
+    const bool written = lbr::make(library, handle, slots);
     file_slots.text_file = 0;
-    if (!made) {
-        dos::close(handle);
-        dos::delete_file(path);
+    // The handle was the output's; the library is opened again once it has
+    // its name.
+    library.lib_handle = 0;
+    if (!written) {
+        drop_output(made);
         show_alert_format("Error In Creating %s Directory -- Disk Full.", path);
+        return;
+    }
+    if (finish_output(made) < 0) {
+        show_alert_format("Cannot Create %s.", path);
+        return;
+    }
+    library.lib_handle = dos::open(path, dos::kReadWriteAccess);
+    if (library.lib_handle < 0) {
+        mark_library_closed();
+        show_alert_format("Cannot Open %s.", path);
         return;
     }
     mark_library_open();

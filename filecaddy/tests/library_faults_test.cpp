@@ -76,6 +76,32 @@ TEST_F(LibraryFaults, AFullDiskDuringExtractLeavesNoPartialFile) {
     EXPECT_FALSE(file_exists(b_ / "BIG.DAT"));
 }
 
+// E over an existing file on a drive that fills: the old file stays as it
+// was.  A drive without room for the old file and the new one together is
+// full, though the new one alone would fit: the user may delete the old
+// file first.
+TEST_F(LibraryFaults, AFullDiskDuringExtractKeepsTheFileItWasToReplace) {
+    write_library(c_ / "A.LBR", 1,
+                  {{0x00, "BIG.DAT", std::string(5000, 'n')}, {0x00, "SMALL.TXT", "new"}});
+    write_file(b_ / "BIG.DAT", std::string(5000, 'o'));
+    write_file(b_ / "SMALL.TXT", "old");
+    chmod((b_ / "BIG.DAT").c_str(), 0640);
+    const std::string shown = run("MEB:\\\rU", {{"DOSDRIVE_B", b_.path() + ",size=8K"}});
+    EXPECT_NE(shown.find(alert("Disk Full. Aborting Extraction.")), std::string::npos) << shown;
+    EXPECT_EQ(read_file(b_ / "BIG.DAT"), std::string(5000, 'o'));
+    EXPECT_EQ(read_file(b_ / "SMALL.TXT"), "old") << "the walk stopped";
+    EXPECT_EQ(names_in(b_.path()), (std::vector<std::string>{"BIG.DAT", "SMALL.TXT"}));
+    struct stat st;
+    ASSERT_EQ(stat((b_ / "BIG.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // Where there is room, the member takes the file's place.
+    run("MEB:\\\rU");
+    EXPECT_EQ(read_file(b_ / "BIG.DAT"), padded(std::string(5000, 'n')));
+    EXPECT_EQ(read_file(b_ / "SMALL.TXT"), padded("new"));
+    ASSERT_EQ(stat((b_ / "BIG.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
 TEST_F(LibraryFaults, AReadFaultDuringExtractLeavesNoPartialFile) {
     write_library(c_ / "A.LBR", 1, {{0x00, "BIG.DAT", std::string(50000, 'b')}});
     // Reads 1 and 2 are the directory's; read 4 is the member's second block.

@@ -73,16 +73,53 @@ TEST_F(LibraryFiles, MadeLibrariesHaveTheDirectoryTheSlotCountGives) {
     }
 }
 
-TEST_F(LibraryFiles, ASlotCountOutOfRangeLeavesAnEmptyFileAndNoLibrary) {
+TEST_F(LibraryFiles, ASlotCountOutOfRangeLeavesNoFileAndNoLibrary) {
     for (const char* typed : {"0", "257", "-1", "X", ""}) {
         TempDir c_drive;
         const std::string shown = run_to_exit(std::string("=.TEST.LBR\r") + typed + "\rSX",
                                               {{"DOSDRIVE_C", c_drive.path()}});
         EXPECT_NE(shown.find(alert("Illegal # Of Slots. Aborting.")), std::string::npos) << typed;
         EXPECT_NE(shown.find(alert("No Library Open!")), std::string::npos) << typed;
-        EXPECT_EQ(read_file(c_drive / "TEST.LBR"), "") << typed;
-        EXPECT_TRUE(file_exists(c_drive / "TEST.LBR"));
+        EXPECT_TRUE(std::filesystem::is_empty(c_drive.path())) << typed;
     }
+}
+
+// Made over an existing library, the old one is cut only once the new one
+// is whole: a slot count that is no answer, or a drive without room for
+// the new directory beside the old library, leaves the old one as it was.
+TEST_F(LibraryFiles, MakingOverALibraryKeepsItUntilTheNewOneIsWhole) {
+    struct Case {
+        const char* keys;  // after the name and the Y
+        const char* drive_options;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"\r", "", "Illegal # Of Slots. Aborting."},
+        {"0\r", "", "Illegal # Of Slots. Aborting."},
+        {"\x1b", "", "Illegal # Of Slots. Aborting."},
+        {"256\r", ",size=12K", "Error In Creating C:\\TEST.LBR Directory -- Disk Full."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        TempDir drive;
+        write_library(drive / "TEST.LBR", 2, {{0x00, "KEEP.TXT", std::string(5000, 'k')}});
+        const std::string before = read_file(drive / "TEST.LBR");
+        const std::string shown = run_to_exit(std::string("=.TEST.LBR\rY") + c.keys + "SX",
+                                              {{"DOSDRIVE_C", drive.path() + c.drive_options}});
+        EXPECT_NE(shown.find("Create C:\\TEST.LBR With How Many Slots (1 - 256): "),
+                  std::string::npos)
+            << shown;
+        EXPECT_NE(shown.find(alert(c.shown)), std::string::npos) << shown;
+        EXPECT_NE(shown.find(alert("No Library Open!")), std::string::npos);
+        EXPECT_TRUE(read_file(drive / "TEST.LBR") == before);
+        EXPECT_EQ(names_in(drive.path()), std::vector<std::string>{"TEST.LBR"});
+    }
+    // With room for both, the new library takes the old one's place.
+    TempDir drive;
+    write_library(drive / "TEST.LBR", 2, {{0x00, "KEEP.TXT", std::string(5000, 'k')}});
+    run_to_exit("=.TEST.LBR\rY3\rX", {{"DOSDRIVE_C", drive.path()}});
+    EXPECT_EQ(read_library(drive / "TEST.LBR").bytes.size(), kRecord);
+    EXPECT_EQ(names_in(drive.path()), std::vector<std::string>{"TEST.LBR"});
 }
 
 TEST_F(LibraryFiles, WhereANewLibraryGoesAndWhatIsRefused) {
