@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include "filecaddy/front/front.h"
 #include "platform/host.h"
@@ -57,18 +56,9 @@ void write_text(int handle, const char* text) {
     dos::write(handle, text, static_cast<uint32_t>(std::strlen(text)));
 }
 
-int usage_error(const char* format, const char* detail) {
-    say("filecaddy: ");
-    say(format, detail);
-    say("\n%s", kUsage);
-    return kExitUsage;
-}
-
 dos::CriticalAction fail_critical(const dos::CriticalError&) {
     return dos::CriticalAction::kFail;
 }
-
-enum class Work { kNone, kSqueeze, kUnsqueeze, kLibrary };
 
 // Hundredths of a second since midnight.
 uint32_t clock_hundredths() {
@@ -205,6 +195,13 @@ void output_path(const Options& options, const char* source, const char* name, c
     std::snprintf(out, out_bytes, "%.*s/%s", static_cast<int>(slash - source), source, name);
 }
 
+int usage_error(const char* format, const char* detail) {
+    say("filecaddy: ");
+    say(format, detail);
+    say("\n%s", kUsage);
+    return kExitUsage;
+}
+
 bool wants_command_line(int argument_count, char** arguments) {
     for (int i = 1; i < argument_count; ++i) {
         if (std::strncmp(arguments[i], "--", 2) == 0) return true;
@@ -217,85 +214,34 @@ int run_command_line(int argument_count, char** arguments) {
     dos::set_critical_handler(fail_critical);
     state.error_handle = dos::host_standard(2);
 
-    Options options;
-    Work work = Work::kNone;
-    const char* action = nullptr;
-    bool help = false;
-    bool version = false;
-    bool options_end = false;
-    // The words that are not options are gathered at the front of the
-    // arguments: a word is never written ahead of the one being read.
-    char** words = arguments + 1;
-    int word_count = 0;
-    auto choose = [&](Work chosen, const char* option) {
-        if (work != Work::kNone) return usage_error("%s: one kind of work at a time", option);
-        work = chosen;
-        return 0;
-    };
-    for (int i = 1; i < argument_count; ++i) {
-        const char* argument = arguments[i];
-        std::string_view word = argument;
-        if (options_end || word == "-" || word.empty() || word[0] != '-') {
-            words[word_count++] = arguments[i];
-            continue;
-        }
-        if (word == "--") {
-            options_end = true;
-        } else if (word == "--help") {
-            help = true;
-        } else if (word == "--version") {
-            version = true;
-        } else if (word == "--force") {
-            options.force = true;
-        } else if (word == "--squeeze") {
-            if (int status = choose(Work::kSqueeze, argument); status != 0) return status;
-        } else if (word == "--unsqueeze") {
-            if (int status = choose(Work::kUnsqueeze, argument); status != 0) return status;
-        } else if (word == "--lbr" || word.starts_with("--lbr=")) {
-            if (int status = choose(Work::kLibrary, "--lbr"); status != 0) return status;
-            if (word.size() > 5) {
-                action = argument + 6;
-            } else if (i + 1 < argument_count) {
-                action = arguments[++i];
-            } else {
-                return usage_error("%s", "--lbr needs an action");
-            }
-        } else if (word == "-o" || word == "--output" || word.starts_with("--output=")) {
-            if (options.output_dir != nullptr) return usage_error("%s", "-o given twice");
-            if (word.size() > 9) {
-                options.output_dir = argument + 9;
-            } else if (i + 1 < argument_count) {
-                options.output_dir = arguments[++i];
-            } else {
-                return usage_error("%s needs a directory", argument);
-            }
-        } else {
-            return usage_error("unknown option %s", argument);
-        }
-    }
-    if (help || version) {
+    Arguments args;
+    if (int status = parse_arguments(argument_count, arguments, args); status != 0) return status;
+    if (args.help || args.version) {
         int out = dos::host_standard(1);
-        if (help) write_text(out, kUsage);
-        write_text(out, help ? kHelp : kVersion);
+        if (args.help) write_text(out, kUsage);
+        write_text(out, args.help ? kHelp : kVersion);
         dos::close(out);
         return kExitDone;
     }
-    if (work == Work::kNone)
+    const Options& options = args.options;
+    if (args.work == Work::kNone)
         return usage_error("%s", "options without --squeeze, --unsqueeze or --lbr");
     if (options.output_dir != nullptr &&
         dos::host_kind(options.output_dir) != dos::HostKind::kDirectory) {
         say("filecaddy: %s: not a directory\n", visible(options.output_dir));
         return kExitUsage;
     }
-    switch (work) {
+    switch (args.work) {
         case Work::kSqueeze:
         case Work::kUnsqueeze:
-            if (word_count == 0) return usage_error("%s", "no files given");
-            return work == Work::kSqueeze ? squeeze_files(options, words, word_count)
-                                          : unsqueeze_files(options, words, word_count);
+            if (args.word_count == 0) return usage_error("%s", "no files given");
+            return args.work == Work::kSqueeze
+                       ? squeeze_files(options, args.words, args.word_count)
+                       : unsqueeze_files(options, args.words, args.word_count);
         case Work::kLibrary:
-            if (word_count == 0) return usage_error("%s", "no library given");
-            return library_action(options, action, words[0], words + 1, word_count - 1);
+            if (args.word_count == 0) return usage_error("%s", "no library given");
+            return library_action(options, args.action, args.words[0], args.words + 1,
+                                  args.word_count - 1);
         case Work::kNone:
             break;
     }

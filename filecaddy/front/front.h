@@ -27,6 +27,31 @@ struct Options {
     bool force = false;                // outputs may replace existing files
 };
 
+enum class Work { kNone, kSqueeze, kUnsqueeze, kLibrary };
+
+// The arguments as given.
+struct Arguments {
+    Options options;
+    Work work = Work::kNone;
+    const char* action = nullptr;  // --lbr's
+    char** words = nullptr;        // the files, the library and its members
+    int word_count = 0;
+    bool help = false;
+    bool version = false;
+};
+
+// ---- command_line.cpp
+
+// "filecaddy: " and the message, then the usage: the exit status of a usage
+// error.
+int usage_error(const char* format, const char* detail);
+
+// ---- options.cpp
+
+// Sorts the arguments into `args`: 0, or the exit status of a usage error
+// (already reported).
+int parse_arguments(int argument_count, char** arguments, Arguments& args);
+
 // A message on standard error, formatted as printf does.
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

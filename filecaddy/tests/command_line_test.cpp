@@ -293,6 +293,72 @@ TEST(CommandLineArguments, UsageErrorsHelpAndVersion) {
     EXPECT_EQ(version.output, "FILECADDY 1.8\n");
 }
 
+TEST(CommandLineArguments, OptionsInTheirUsualForms) {
+    // Each way of writing the same options: a value joined with "=" or to
+    // -o, an unambiguous abbreviation, the options before, among or after
+    // the files, and "--" before a file whose name starts with "-".
+    struct Case {
+        std::vector<std::string> arguments;  // "OUT" stands for the output directory
+        std::vector<std::string> outputs;
+    };
+    const Case cases[] = {
+        {{"--squeeze", "A.TXT", "-o", "OUT"}, {"A.TQT"}},
+        {{"--squeeze", "A.TXT", "-oOUT"}, {"A.TQT"}},
+        {{"--squeeze", "A.TXT", "--output=OUT"}, {"A.TQT"}},
+        {{"--squeeze", "A.TXT", "--output", "OUT"}, {"A.TQT"}},
+        {{"--sq", "A.TXT", "--out=OUT"}, {"A.TQT"}},
+        {{"-o", "OUT", "A.TXT", "--squeeze", "B.TXT"}, {"A.TQT", "B.TQT"}},
+        {{"--squeeze", "-o", "OUT", "--", "-C.TXT", "-o"}, {"-C.TQT"}},  // no file -o
+        {{"--lbr=add", "OUT/L.LBR", "A.TXT"}, {"L.LBR"}},
+        {{"--lb", "add", "--f", "OUT/L.LBR", "A.TXT"}, {"L.LBR"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1] + " " + c.arguments[2]);
+        TempDir dir, out;
+        write_file(dir / "A.TXT", "a\r\n");
+        write_file(dir / "B.TXT", "b\r\n");
+        write_file(dir / "-C.TXT", "c\r\n");
+        RunOptions options;
+        options.working_directory = dir.path();
+        for (std::string argument : c.arguments) {
+            if (size_t at = argument.find("OUT"); at != std::string::npos) {
+                argument.replace(at, 3, out.path());
+            }
+            options.arguments.push_back(argument);
+        }
+        RunResult result =
+            test_support::run_piped(test_support::program_path("filecaddy"), "", options);
+        EXPECT_EQ(result.exit_code, c.arguments.back() == "-o" ? 1 : 0) << result.errors;
+        EXPECT_EQ(names_in(out.path()), c.outputs);
+    }
+}
+
+TEST(CommandLineArguments, ValuesAndNamesThatAreNotTheOptions) {
+    TempDir dir;
+    write_file(dir / "A.TXT", "a");
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        // A value joined with "=" is the whole value, even an empty one.
+        {{"--squeeze", dir / "A.TXT", "--output=", dir.path()}, "filecaddy: : not a directory"},
+        {{"--squeeze", dir / "A.TXT", "--force=yes"}, "unknown option --force=yes"},
+        {{"--squeeze", dir / "A.TXT", "-x"}, "unknown option -x"},
+        {{"--squeeze", dir / "A.TXT", "--output=.", "-o."}, "-o given twice"},
+        {{"--squ", dir / "A.TXT", "--uns"}, "--uns: one kind of work at a time"},
+        {{"--squeeze", dir / "A.TXT", "--o"}, "--o needs a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        RunResult result = filecaddy_with(c.arguments);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_THAT(result.errors, StartsWith(std::string("filecaddy: ")));
+        EXPECT_THAT(result.errors, HasSubstr(c.message));
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"A.TXT"});
+    }
+}
+
 TEST(CommandLineArguments, TheTwoDosArgumentsStillStartTheList) {
     TempDir c;
     write_file(c / "ONE.TXT", "1");
