@@ -40,8 +40,11 @@ void show_help(uint8_t key);                 // ?
 // as many whole ones as the invoke path holds.
 void take_invoke_path_from_host();
 
-// The banner of start-up, with or without the two contribution lines.
-void show_banner(bool contribution_lines);
+// The banner and what may follow it: at start-up the two contribution lines
+// and the "? -- HELP" line, on Z the "? -- HELP" line alone, on the help
+// pages (which list the key themselves) neither.
+enum class BannerEnd { kContributionAndHelpKey, kHelpKey, kNothing };
+void show_banner(BannerEnd end);
 
 // L without what follows: asks for the drive or directory and changes to
 // it.  true when DOS changed to it; library mode then reads its own list.

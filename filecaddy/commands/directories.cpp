@@ -46,7 +46,7 @@ void log_to_pointer_directory(uint8_t) {
     const FileEntry& entry = entry_at_pointer();
     if (!is_directory(entry)) return;
     put_text("\n\n");
-    show_banner(false);
+    show_banner(BannerEnd::kHelpKey);
     char path[kFullPathBytes];
     entry_path(entry, path);
     dos::change_directory(path);

@@ -22,18 +22,18 @@ constexpr const char* kHelpLines[] = {
 
 }  // namespace
 
-void show_banner(bool contribution_lines) {
+void show_banner(BannerEnd end) {
     put_text("\n\nFILECADDY 1.8 for The RO&V 6300\n");
     put_format("%32s\n%43s", "", "");
-    if (contribution_lines) {
+    if (end == BannerEnd::kContributionAndHelpKey) {
         put_text("\nTell us what works for you and what does not: your comments shape it.");
         put_text("\nThe README describes every command, key and setting.");
-        put_text("\n\n? -- HELP\n\n");
     }
+    if (end != BannerEnd::kNothing) put_text("\n\n? -- HELP\n\n");
 }
 
 void show_help(uint8_t) {
-    show_banner(false);
+    show_banner(BannerEnd::kNothing);
     put_text("\n");
     for (const char* line : kHelpLines)
         put_text(line);

@@ -175,7 +175,7 @@ void start_up(int argument_count, char** arguments) {
     file_slots.printer_output = 0;
     program.library_mode = false;
 
-    show_banner(true);
+    show_banner(BannerEnd::kContributionAndHelpKey);
     try {
         log_current_directory();
     } catch (const CriticalErrorRestart&) {

@@ -212,7 +212,7 @@ constexpr const char* kHelpLines[] = {
 };
 
 void show_library_help(uint8_t) {
-    show_banner(false);
+    show_banner(BannerEnd::kNothing);
     for (const char* line : kHelpLines)
         put_text(line);
     show_library_stats();

@@ -107,11 +107,17 @@ TEST_F(DirectoryCommands, LogToThePointerDirectory) {
     for (const Case& c : cases) {
         const std::string screen = session(c.keys);
         EXPECT_EQ(current_dirs(screen), c.dirs) << c.keys << screen;
-        // Each log shows the banner (without the contribution lines) first.
+        // Each log shows the banner first, with the help key but without the
+        // contribution lines.
         EXPECT_EQ(count_of(screen, "FILECADDY 1.8 for The RO&V 6300"), int(c.dirs.size()))
             << c.keys;
+        EXPECT_EQ(count_of(screen, "\n\n? -- HELP\n\n"), int(c.dirs.size())) << c.keys;
         EXPECT_EQ(count_of(screen, "Tell us what works"), 1);
     }
+    const std::string banner = "\n\nFILECADDY 1.8 for The RO&V 6300\n" + std::string(32, ' ') +
+                               "\n" + std::string(43, ' ') + "\n\n? -- HELP\n\n";
+    const std::string screen = session(" Z");
+    EXPECT_NE(screen.find(" Z\n\n" + banner), std::string::npos) << screen;
 }
 
 TEST_F(DirectoryCommands, ZOnADirectoryWhosePathDosCannotHoldReadsTheListAgain) {
