@@ -139,6 +139,26 @@ TEST(Names, EnterAloneEndsTheProgram) {
     EXPECT_EQ(after_start(result), kPrompt + "\r\nNo filename - returning to DOS\r\n");
 }
 
+// A drive setting that cannot be read is refused before the first question,
+// and the batch file on it is not touched.
+TEST(Names, ABadDriveSettingIsRefused) {
+    TempDir dir;
+    write_file(dir / "TEST.BAT", "echo\r\n");
+    const std::string setting = dir.path() + ",size=abc";
+    // Started in the drive's directory: were the setting passed over, C:
+    // would be the host's root and BLANKER would start here all the same.
+    test_support::RunOptions options;
+    options.environment["DOSDRIVE_C"] = setting;
+    options.working_directory = dir.path();
+    const RunResult result =
+        test_support::run_piped(test_support::program_path("blanker"), "test\ry\r", options);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "blanker: DOSDRIVE_C=" + setting +
+                                 ": size=abc is not a size (size=N, NK or NM bytes)\n");
+    EXPECT_EQ(result.exit_code, 5);
+    EXPECT_EQ(read_file(dir / "TEST.BAT"), "echo\r\n");
+}
+
 TEST(Names, ADeviceIsNoBatchFile) {
     TempDir drive;
     auto result = run_blanker("con\r\r", drive.path());

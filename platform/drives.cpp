@@ -20,6 +20,7 @@ namespace fs {
 namespace {
 
 FileSystemState file_system;
+std::string bad_setting;
 
 // "360K" -> 368640; false when the text is not a size.
 bool parse_size(std::string_view text, uint64_t& bytes) {
@@ -42,15 +43,32 @@ bool parse_size(std::string_view text, uint64_t& bytes) {
     return true;
 }
 
-// DOSDRIVE_X = host dir[,ro][,size=N|NK|NM][,label=NAME]
-void parse_drive(const char* setting, Drive& drive) {
+// DOSDRIVE_X = host dir[,ro][,size=N|NK|NM][,label=NAME].  "" when the
+// setting was read; otherwise what is wrong with it, and the drive stays
+// unmapped.  An empty setting maps nothing; an empty option is no option.
+std::string parse_drive(const char* setting, Drive& drive) {
     std::string_view text(setting);
     size_t comma = text.find(',');
     std::string root(text.substr(0, comma));
-    if (root.empty()) return;
+    if (root.empty()) {
+        return comma == std::string_view::npos ? "" : "no host directory before the options";
+    }
+    for (size_t option = comma; option != std::string_view::npos;) {
+        const size_t next = text.find(',', option + 1);
+        const std::string_view word = text.substr(option + 1, next - option - 1);
+        option = next;
+        uint64_t bytes = 0;
+        if (word.empty() || word == "ro" || word.starts_with("label=")) continue;
+        if (word.starts_with("size=")) {
+            if (!parse_size(word.substr(5), bytes))
+                return std::string(word) + " is not a size (size=N, NK or NM bytes)";
+            continue;
+        }
+        return std::string(word) + " is not a drive option (ro, size=N|NK|NM, label=NAME)";
+    }
     if (root[0] != '/') {
         char cwd[4096];
-        if (getcwd(cwd, sizeof cwd) == nullptr) return;
+        if (getcwd(cwd, sizeof cwd) == nullptr) return "";
         std::string absolute(cwd);
         absolute += '/';
         absolute += root;
@@ -75,6 +93,7 @@ void parse_drive(const char* setting, Drive& drive) {
                 drive.label.push_back(ascii_upper(c));
         }
     }
+    return "";
 }
 
 // The host names from `root` down to `path` when `path` lies inside it.
@@ -219,12 +238,22 @@ void init_file_system() {
     fs::init_faults();
     fs::FileSystemState& fs = fs::file_system;
     fs.last_error = 0;
+    fs::bad_setting.clear();
     bool any = false;
     for (int d = 0; d < fs::kDriveCount; ++d) {
         fs.drives[d] = fs::Drive{};
         char name[] = "DOSDRIVE_A";
         name[9] = static_cast<char>('A' + d);
-        if (const char* setting = std::getenv(name)) fs::parse_drive(setting, fs.drives[d]);
+        const char* setting = std::getenv(name);
+        if (setting == nullptr) continue;
+        const std::string fault = fs::parse_drive(setting, fs.drives[d]);
+        if (!fault.empty() && fs::bad_setting.empty()) {
+            // Shown as typed, but never as control bytes.
+            fs::bad_setting = std::string(name) + "=" + setting + ": " + fault;
+            for (char& c : fs::bad_setting) {
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+            }
+        }
         any = any || fs.drives[d].mapped;
     }
     if (!any) {
@@ -232,6 +261,10 @@ void init_file_system() {
         fs.drives[2].root.clear();
     }
     fs::choose_current_drive();
+}
+
+const std::string& bad_drive_setting() {
+    return fs::bad_setting;
 }
 
 int fail(int code) {

@@ -8,6 +8,7 @@
 
 #include "platform/fs_test_drives.h"
 #include "platform/internal.h"
+#include "tests/support/child.h"
 
 extern char** environ;
 
@@ -67,6 +68,56 @@ TEST_F(DrivesTest, OptionsAndUnmappedLetters) {
     EXPECT_THAT(fs_test::search_names("B:\\*.*", dos::kVolumeLabel),
                 ::testing::ElementsAre("BACKUP"));
     EXPECT_EQ(dos::open("C:\\X", 0), -dos::kInvalidDrive);
+}
+
+// A setting that cannot be read is named, with what is wrong, and its drive
+// stays unmapped; the other drives are read as usual.
+TEST_F(DrivesTest, ABadSettingIsNamedAndMapsNothing) {
+    const std::string d = disk.path();
+    struct Case {
+        std::string setting;
+        std::string fault;  // "" when the setting is good
+    };
+    const Case cases[] = {
+        {d, ""},
+        {d + ",ro,size=360K,label=WORK", ""},
+        {d + ",size=0", ""},
+        {d + ",", ""},
+        {"", ""},
+        {d + ",size=abc", "size=abc is not a size (size=N, NK or NM bytes)"},
+        {d + ",size=", "size= is not a size (size=N, NK or NM bytes)"},
+        {d + ",size=20KB", "size=20KB is not a size (size=N, NK or NM bytes)"},
+        {d + ",size=99999999999999", "size=99999999999999 is not a size (size=N, NK or NM bytes)"},
+        {d + ",sise=20K", "sise=20K is not a drive option (ro, size=N|NK|NM, label=NAME)"},
+        {d + ",bogus", "bogus is not a drive option (ro, size=N|NK|NM, label=NAME)"},
+        {d + ",RO", "RO is not a drive option (ro, size=N|NK|NM, label=NAME)"},
+        {d + ",ro,bogus,size=1K", "bogus is not a drive option (ro, size=N|NK|NM, label=NAME)"},
+        {",ro", "no host directory before the options"},
+    };
+    for (const Case& c : cases) {
+        mount('B', d);
+        mount('C', c.setting);
+        dos::detail::init_file_system();
+        const std::string expected =
+            c.fault.empty() ? "" : "DOSDRIVE_C=" + c.setting + ": " + c.fault;
+        EXPECT_EQ(dos::detail::bad_drive_setting(), expected) << c.setting;
+        EXPECT_EQ(dos::get_free_space(3).sectors_per_cluster == 0xFFFF,
+                  !c.fault.empty() || c.setting.empty())
+            << c.setting;
+        EXPECT_NE(dos::get_free_space(2).sectors_per_cluster, 0xFFFF) << c.setting;
+    }
+    // Control bytes of the setting are never written out as they are.
+    mount('C', d + ",\x1b]0;title\a");
+    dos::detail::init_file_system();
+    EXPECT_EQ(dos::detail::bad_drive_setting().find_first_of("\x1b\a"), std::string::npos);
+}
+
+// The program does not start on such a setting: it ends with its own status.
+TEST_F(DrivesTest, StartingWithABadSettingEnds) {
+    const test_support::ChildRun run = test_support::run_in_child(
+        "", {{"DOSDRIVE_C", disk.path() + ",bogus"}}, [] { dos::terminate(0); });
+    EXPECT_EQ(run.exit_code, dos::kBadSettingExitStatus);
+    EXPECT_EQ(run.output, "");
 }
 
 TEST_F(DrivesTest, VersionFromDosver) {

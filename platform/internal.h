@@ -19,6 +19,10 @@ namespace dos::detail {
 
 // Reads DOSDRIVE_*; forgets every drive, handle and search of before.
 void init_file_system();
+// The first DOSDRIVE_* setting that init_file_system could not read, as a
+// message that names it and says what is wrong; "" when all could be read.
+// A drive with a bad setting is not mapped.
+const std::string& bad_drive_setting();
 // Closes every file handle from 5 on (at the end of the program), deleting
 // the files still marked unfinished.
 void close_all_files();

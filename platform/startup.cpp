@@ -1,5 +1,8 @@
 // startup.cpp -- the start and end of every program on the layer.
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/dos.h"
 #include "platform/internal.h"
@@ -42,6 +45,13 @@ void run_exit_hooks() {
 
 void startup() {
     detail::init_file_system();
+    if (const std::string& bad = detail::bad_drive_setting(); !bad.empty()) {
+        // Before the terminal is touched: the program never starts on a
+        // drive other than the one the user asked for.
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, bad.c_str());
+        std::fflush(stderr);
+        std::_Exit(kBadSettingExitStatus);
+    }
     detail::init_console();
 }
 

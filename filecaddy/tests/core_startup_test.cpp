@@ -50,6 +50,29 @@ TEST(Startup, XAsTheFirstKeyEndsAtOnceWithoutEcho) {
     EXPECT_EQ(output.find("Tag What"), std::string::npos);
 }
 
+// A drive setting that cannot be read ends the program before it shows
+// anything, naming the setting; the drive is never used.
+TEST(Startup, ABadDriveSettingIsRefused) {
+    SmallDisk disk;
+    const std::string not_a_size = " is not a size (size=N, NK or NM bytes)\n";
+    const std::string not_an_option = " is not a drive option (ro, size=N|NK|NM, label=NAME)\n";
+    struct Case {
+        std::string option;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"size=abc", not_a_size}, {"sise=20K", not_an_option}, {"bogus", not_an_option}};
+    for (const Case& c : cases) {
+        const std::string setting = disk.dir.path() + "," + c.option;
+        // Only X: were the setting passed over, C: would be the host's root.
+        const RunResult result = run("X", {{"DOSDRIVE_C", setting}});
+        EXPECT_EQ(result.exit_code, 5) << setting;
+        EXPECT_EQ(result.output, "") << setting;
+        EXPECT_EQ(result.errors, "filecaddy: DOSDRIVE_C=" + setting + ": " + c.option + c.fault);
+    }
+    EXPECT_TRUE(test_support::file_exists(disk.dir / "README.DOC"));
+}
+
 TEST(Startup, EndOfTheKeysEndsTheProgram) {
     SmallDisk disk;
     RunResult result = run("", disk.drives());

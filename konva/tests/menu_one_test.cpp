@@ -80,6 +80,18 @@ TEST(KonvaStart, AnOldDosIsRefused) {
     EXPECT_EQ(s.run.exit_code, 1) << "a refusal is no success";
 }
 
+// A drive setting that cannot be read is refused before the screen is drawn.
+TEST(KonvaStart, ABadDriveSettingIsRefused) {
+    TempDir drive;
+    const std::string setting = drive.path() + ",sise=20K";
+    Session s = run_konva("", drive, {{"DOSDRIVE_C", setting}});
+    EXPECT_EQ(s.run.output, "");
+    EXPECT_EQ(s.run.errors,
+              "konva: DOSDRIVE_C=" + setting +
+                  ": sise=20K is not a drive option (ro, size=N|NK|NM, label=NAME)\n");
+    EXPECT_EQ(s.run.exit_code, 5);
+}
+
 TEST(KonvaStart, MonochromeShowsTheSameScreen) {
     TempDir drive;
     Session s = run_konva(kEndKey + "n", drive, {{"DOSVIDEO", "mono"}});

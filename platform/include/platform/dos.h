@@ -49,7 +49,11 @@ enum Attribute : uint8_t {
 // and puts the terminal in raw mode when standard input is one.  Called once
 // at the start of main; tests may call it again after changing the
 // environment (it then forgets all drives, handles and searches first).
+// A DOSDRIVE_* setting it cannot read (an unknown option, a size that is no
+// size) ends the program at once with kBadSettingExitStatus and a message on
+// standard error that names the setting.
 void startup();
+constexpr int kBadSettingExitStatus = 5;
 
 // 4Ch: restores the terminal and screen and ends the program with `code`.
 [[noreturn]] void terminate(int code);
