@@ -80,14 +80,17 @@ FileTable table;
 // The host paths of the files marked unfinished, by slot, apart from the
 // open files so that a signal handler may read them at any moment: a path
 // is complete before its mark is set, and the mark goes before the path.
+// The same holds for the name to tell the user, when there is one.
 struct UnfinishedFiles {
     char paths[kMaxOpenFiles][PATH_MAX];
+    char named[kMaxOpenFiles][PATH_MAX];
     volatile sig_atomic_t marked[kMaxOpenFiles];
 };
 UnfinishedFiles unfinished;
 
 void clear_unfinished(int slot) {
     unfinished.marked[slot] = 0;
+    unfinished.named[slot][0] = 0;
     table.files[slot].unfinished = false;
 }
 
@@ -406,12 +409,69 @@ void close_all_files() {
     fs::reset_files();
 }
 
-void remove_unfinished_files() {
+namespace {
+
+// Appends `text` to the message being made in `line` (cut at its end).
+void append(char* line, size_t& length, size_t capacity, const char* text) {
+    while (*text != 0 && length + 1 < capacity)
+        line[length++] = *text++;
+    line[length] = 0;
+}
+
+// "filecaddy: ended by SIGTERM while writing out/A.TQT; the unfinished file
+// was removed", written at once (only calls that are safe in a handler).
+void tell_removed(int ending_signal, const char* name) {
+    char line[PATH_MAX + 160];
+    size_t length = 0;
+    append(line, length, sizeof line, program_invocation_short_name);
+    append(line, length, sizeof line, ": ended by ");
+    const char* abbreviation = sigabbrev_np(ending_signal);
+    char number[16] = "signal ";
+    if (abbreviation == nullptr) {
+        size_t at = 7;
+        char digits[8];
+        size_t count = 0;
+        for (int n = ending_signal; n > 0 && count < sizeof digits; n /= 10)
+            digits[count++] = static_cast<char>('0' + n % 10);
+        while (count > 0)
+            number[at++] = digits[--count];
+        number[at] = 0;
+    }
+    if (abbreviation != nullptr) append(line, length, sizeof line, "SIG");
+    append(line, length, sizeof line, abbreviation != nullptr ? abbreviation : number);
+    append(line, length, sizeof line, " while writing ");
+    append(line, length, sizeof line, name);
+    append(line, length, sizeof line, "; the unfinished file was removed\n");
+    for (size_t done = 0; done < length;) {
+        const ssize_t n = ::write(STDERR_FILENO, line + done, length - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+void remove_unfinished_files(int ending_signal) {
     for (int slot = 0; slot < fs::kMaxOpenFiles; ++slot) {
         if (fs::unfinished.marked[slot] == 0) continue;
         fs::unfinished.marked[slot] = 0;
-        ::unlink(fs::unfinished.paths[slot]);
+        const bool removed = ::unlink(fs::unfinished.paths[slot]) == 0 || errno == ENOENT;
+        if (ending_signal != 0 && removed && fs::unfinished.named[slot][0] != 0) {
+            tell_removed(ending_signal, fs::unfinished.named[slot]);
+        }
     }
+}
+
+void name_unfinished(int handle, const char* name) {
+    const int slot = fs::slot_of_handle(handle);
+    if (fs::file_of(handle) == nullptr || slot < 0) return;
+    // Shown as the user gave it, but never as control bytes.
+    size_t i = 0;
+    for (; name[i] != 0 && i + 1 < PATH_MAX; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        fs::unfinished.named[slot][i] = c < 0x20 || c == 0x7F ? '?' : name[i];
+    }
+    fs::unfinished.named[slot][i] = 0;
 }
 }  // namespace detail
 

@@ -205,6 +205,7 @@ int host_begin_output(const char* path, bool replace) {
             if (fd >= 0) unlink(work.c_str());
             return handle;
         }
+        detail::name_unfinished(handle, path);
         mark_unfinished(handle);
         PendingOutput* output = pending_of(handle);
         if (output == nullptr) output = pending_of(0);

@@ -26,8 +26,15 @@ const std::string& bad_drive_setting();
 // Closes every file handle from 5 on (at the end of the program), deleting
 // the files still marked unfinished.
 void close_all_files();
-// Deletes the files marked unfinished (safe from a signal handler).
-void remove_unfinished_files();
+// Deletes the files marked unfinished (safe from a signal handler).  After
+// a signal that ends the program (`ending_signal`, 0 for none) each of them
+// that has a name to tell (name_unfinished) is named on standard error:
+// the signal ended the program while it was being written, and it is gone.
+void remove_unfinished_files(int ending_signal = 0);
+// The name under which the user knows the file `handle` writes (the name a
+// command-line front's output takes once whole), for the message above.
+// Called before the handle is marked unfinished.
+void name_unfinished(int handle, const char* name);
 // Writes out the bytes the layer holds for a file (write_behind.cpp), and
 // gives up what it has read ahead of one: before the program waits for the
 // user or starts another program, and when it ends (safe from a signal

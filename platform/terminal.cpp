@@ -29,7 +29,7 @@ void (*volatile stop_hook)() = nullptr;
 
 void on_ending_signal(int signal_number) {
     write_out_at_end();
-    remove_unfinished_files();
+    remove_unfinished_files(signal_number);
     restore_console();
     struct sigaction action {};
     action.sa_handler = SIG_DFL;

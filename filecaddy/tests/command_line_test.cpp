@@ -237,23 +237,56 @@ TEST(CommandLineFaults, AFailedForcedOutputLeavesTheOldFile) {
 
 // In a terminal: the progress shows on standard error once the work has
 // taken a second (the fast clock moves a second at each reading), and
-// SIGTERM in the middle of the work leaves no output, whole-looking or not.
-// The second read of the file waits for the signal, after the first has
-// shown the progress.
+// SIGTERM in the middle of the work leaves no output, whole-looking or not,
+// and says which file it was and that it went.  A read part-way waits for
+// the signal (for a squeeze, the second, after the first has shown the
+// progress).
 TEST(CommandLineFaults, ProgressInATerminalAndASignalLeavesNoOutput) {
     TempDir dir, out;
     write_file(dir / "BIG.TXT", sq::testing::text_like(4 << 20, 5));
-    test_support::PtyOptions options;
-    options.arguments = {"--squeeze", dir / "BIG.TXT", "-o", out.path()};
-    options.environment = {{"DOSCLOCK", "fast"}, {"DOSFAULT", "read:2:hang"}};
-    test_support::PtySession session =
-        test_support::start_in_pty(test_support::program_path("filecaddy"), options);
-    ASSERT_TRUE(session.wait_for("filecaddy: BIG.TXT ")) << session.output;
-    EXPECT_THAT(session.output, HasSubstr("%"));
-    EXPECT_EQ(names_in(out.path()).size(), 1u) << "the work file, hidden";
-    kill(session.pid, SIGTERM);
-    EXPECT_EQ(session.wait_exit(), 128 + SIGTERM);
-    EXPECT_EQ(names_in(out.path()), std::vector<std::string>{});
+    ASSERT_EQ(filecaddy_with({"--squeeze", dir / "BIG.TXT"}).exit_code, 0);
+    ASSERT_EQ(filecaddy_with({"--lbr", "add", dir / "L.LBR", dir / "BIG.TXT"}).exit_code, 0);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string output;  // the file being written when the signal comes
+        bool progress;       // the progress shows before the read that waits
+        const char* fault;   // the read that waits for the signal
+    };
+    const Case cases[] = {
+        {{"--squeeze", dir / "BIG.TXT", "-o", out.path()}, out / "BIG.TQT", true, "read:2:hang"},
+        {{"--unsqueeze", dir / "BIG.TQT", "-o", out.path()}, out / "BIG.TXT", true, "read:2:hang"},
+        {{"--lbr", "add", out / "NEW.LBR", dir / "BIG.TXT"}, out / "NEW.LBR", false, "read:6:hang"},
+        {{"--lbr", "extract", dir / "L.LBR", "-o", out.path()},
+         out / "BIG.TXT",
+         false,
+         "read:6:hang"},
+        {{"--lbr", "reorganize", dir / "L.LBR", "-o", out.path()},
+         out / "L.LBR",
+         false,
+         "read:6:hang"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        test_support::PtyOptions options;
+        options.arguments = c.arguments;
+        options.environment = {{"DOSCLOCK", "fast"}, {"DOSFAULT", c.fault}};
+        test_support::PtySession session =
+            test_support::start_in_pty(test_support::program_path("filecaddy"), options);
+        if (c.progress) {
+            ASSERT_TRUE(session.wait_for("%")) << session.output;
+            EXPECT_THAT(session.output, HasSubstr("filecaddy: BIG."));
+        }
+        // The work file, hidden, is there until the signal.
+        for (int tries = 0; tries < 1000 && names_in(out.path()).empty(); ++tries)
+            session.wait_for("", 10);
+        ASSERT_EQ(names_in(out.path()).size(), 1u) << session.output;
+        EXPECT_EQ(names_in(out.path())[0][0], '.');
+        kill(session.pid, SIGTERM);
+        EXPECT_EQ(session.wait_exit(), 128 + SIGTERM);
+        EXPECT_THAT(session.output, HasSubstr("filecaddy: ended by SIGTERM while writing " +
+                                              c.output + "; the unfinished file was removed"));
+        EXPECT_EQ(names_in(out.path()), std::vector<std::string>{});
+    }
 }
 
 TEST(CommandLineFaults, NoProgressWhenStandardErrorIsNotATerminal) {

@@ -426,8 +426,8 @@ TEST(CommandLine, AFailedWriteLeavesNoTarget) {
 
 // In a terminal the progress shows once the work has taken a second (the
 // fast clock moves a second at each reading); the second read of the
-// source waits for SIGTERM, which leaves no target behind.  Not in a
-// terminal, nothing shows.
+// source waits for SIGTERM, which leaves no target behind and says so.  Not
+// in a terminal, nothing shows.
 TEST(CommandLine, ProgressInATerminalAndASignalLeavesNoTarget) {
     TempDir dir;
     write_file(dir / "in", std::string(600000, 'w'));  // more than one read unit of each
@@ -445,6 +445,8 @@ TEST(CommandLine, ProgressInATerminalAndASignalLeavesNoTarget) {
         kill(session.pid, SIGTERM);
         EXPECT_EQ(session.wait_exit(), 128 + SIGTERM);
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in"});
+        EXPECT_THAT(session.output, HasSubstr("konva: ended by SIGTERM while writing " +
+                                              dir / "out" + "; the unfinished file was removed"));
     }
     RunResult quiet =
         konva_with({"--op", "not", dir / "in", dir / "out"}, "", {{"DOSCLOCK", "fast"}});
