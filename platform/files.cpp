@@ -423,6 +423,10 @@ void append(char* line, size_t& length, size_t capacity, const char* text) {
 void tell_removed(int ending_signal, const char* name) {
     char line[PATH_MAX + 160];
     size_t length = 0;
+    line[0] = 0;
+    // On a terminal the line takes the place of a progress line (and of
+    // the ^C the terminal echoed), as the front's own last message does.
+    if (isatty(STDERR_FILENO) == 1) append(line, length, sizeof line, "\r\x1b[K");
     append(line, length, sizeof line, program_invocation_short_name);
     append(line, length, sizeof line, ": ended by ");
     const char* abbreviation = sigabbrev_np(ending_signal);

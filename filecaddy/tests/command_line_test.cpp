@@ -238,9 +238,9 @@ TEST(CommandLineFaults, AFailedForcedOutputLeavesTheOldFile) {
 // In a terminal: the progress shows on standard error once the work has
 // taken a second (the fast clock moves a second at each reading), and
 // SIGTERM in the middle of the work leaves no output, whole-looking or not,
-// and says which file it was and that it went.  A read part-way waits for
-// the signal (for a squeeze, the second, after the first has shown the
-// progress).
+// and says which file it was and that it went.  A read or a write part-way
+// waits for the signal (for a squeeze the second read, after the first has
+// shown the progress; for the library work the first write of the output).
 TEST(CommandLineFaults, ProgressInATerminalAndASignalLeavesNoOutput) {
     TempDir dir, out;
     write_file(dir / "BIG.TXT", sq::testing::text_like(4 << 20, 5));
@@ -250,20 +250,23 @@ TEST(CommandLineFaults, ProgressInATerminalAndASignalLeavesNoOutput) {
         std::vector<std::string> arguments;
         std::string output;  // the file being written when the signal comes
         bool progress;       // the progress shows before the read that waits
-        const char* fault;   // the read that waits for the signal
+        const char* fault;   // the read or write that waits for the signal
     };
     const Case cases[] = {
         {{"--squeeze", dir / "BIG.TXT", "-o", out.path()}, out / "BIG.TQT", true, "read:2:hang"},
         {{"--unsqueeze", dir / "BIG.TQT", "-o", out.path()}, out / "BIG.TXT", true, "read:2:hang"},
-        {{"--lbr", "add", out / "NEW.LBR", dir / "BIG.TXT"}, out / "NEW.LBR", false, "read:6:hang"},
+        {{"--lbr", "add", out / "NEW.LBR", dir / "BIG.TXT"},
+         out / "NEW.LBR",
+         false,
+         "write:1:hang"},
         {{"--lbr", "extract", dir / "L.LBR", "-o", out.path()},
          out / "BIG.TXT",
          false,
-         "read:6:hang"},
+         "write:1:hang"},
         {{"--lbr", "reorganize", dir / "L.LBR", "-o", out.path()},
          out / "L.LBR",
          false,
-         "read:6:hang"},
+         "write:1:hang"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
