@@ -3,6 +3,8 @@
 // made beside their names and put in place when whole.
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +74,24 @@ std::string base_of(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+// Holds back signals while it lives, so that a signal that ends the
+// program never finds a work file made but not yet marked unfinished (it
+// would stay behind, and unnamed).
+class SignalsHeld {
+  public:
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+  private:
+    sigset_t before_;
+};
 
 PendingOutput* pending_of(int handle) {
     for (PendingOutput& output : fronts.outputs) {
@@ -198,6 +218,7 @@ int host_begin_output(const char* path, bool replace) {
         if (fronts.process == 0) fronts.process = getpid();
         std::string work = directory + "/." + stem + "." + std::to_string(fronts.process) + "-" +
                            std::to_string(++fronts.work_files_made) + ".part";
+        SignalsHeld held;
         int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         int handle = adopt(fd, work);
