@@ -11,13 +11,13 @@
 #include <cstring>
 
 #include "filecaddy/commands/commands.h"
-#include "filecaddy/commands/line_reader.h"
-#include "filecaddy/commands/print_text.h"
-#include "filecaddy/commands/view_text.h"
 #include "filecaddy/core/console.h"
 #include "filecaddy/core/file_table.h"
 #include "filecaddy/core/program.h"
 #include "filecaddy/core/tagging.h"
+#include "filecaddy/text/line_reader.h"
+#include "filecaddy/text/print_text.h"
+#include "filecaddy/text/view_text.h"
 #include "platform/dos.h"
 
 namespace filecaddy {

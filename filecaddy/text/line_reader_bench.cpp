@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "filecaddy/commands/line_reader.h"
-#include "filecaddy/commands/printer_text.h"
-#include "filecaddy/commands/wordstar_filter.h"
+#include "filecaddy/text/line_reader.h"
+#include "filecaddy/text/printer_text.h"
+#include "filecaddy/text/wordstar_filter.h"
 #include "platform/dos.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"

@@ -1,6 +1,6 @@
 // wordstar_filter_test.cpp -- the line filter against a table of lines and
 // against a plain, shift-the-rest reference on random lines.
-#include "filecaddy/commands/wordstar_filter.h"
+#include "filecaddy/text/wordstar_filter.h"
 
 #include <gtest/gtest.h>
 

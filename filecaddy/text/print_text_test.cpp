@@ -3,7 +3,7 @@
 // that DOS reports as failed (the critical-error handler chose Fail), which
 // stops the printing of a text with "Printer NOT Ready. Aborting." and no
 // form feed.
-#include "filecaddy/commands/print_text.h"
+#include "filecaddy/text/print_text.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "filecaddy/commands/printer_text.h"
 #include "filecaddy/core/program.h"
+#include "filecaddy/text/printer_text.h"
 #include "platform/dos.h"
 #include "tests/support/child.h"
 #include "tests/support/process.h"

@@ -19,7 +19,7 @@
 // chooses when the program runs).  Where a tab's blanks go follows from bit
 // masks and offsets, without a branch for the first tab of a chunk, so the
 // chunks of most texts pay no mispredicted jump.
-#include "filecaddy/commands/printer_text.h"
+#include "filecaddy/text/printer_text.h"
 
 #include <algorithm>
 #include <bit>

@@ -21,7 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "filecaddy/commands/line_reader.h"
+#include "filecaddy/text/line_reader.h"
 
 namespace filecaddy {
 

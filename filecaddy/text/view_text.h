@@ -2,7 +2,7 @@
 // or (in library mode) a library member.
 #pragma once
 
-#include "filecaddy/commands/line_reader.h"
+#include "filecaddy/text/line_reader.h"
 
 namespace filecaddy {
 

@@ -1,6 +1,6 @@
 // line_reader_test.cpp -- line reading over a DOS handle: line ends, carriage
 // returns, Ctrl-Z, long lines, block edges and the byte limit of a member.
-#include "filecaddy/commands/line_reader.h"
+#include "filecaddy/text/line_reader.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,5 +1,5 @@
 // wordstar_filter.cpp -- tab expansion and the WordStar high-bit filter.
-#include "filecaddy/commands/wordstar_filter.h"
+#include "filecaddy/text/wordstar_filter.h"
 
 #include <cstdint>
 #include <cstring>

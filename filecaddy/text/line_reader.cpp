@@ -1,5 +1,5 @@
 // line_reader.cpp -- buffered line reading over dos::read.
-#include "filecaddy/commands/line_reader.h"
+#include "filecaddy/text/line_reader.h"
 
 #include <algorithm>
 
