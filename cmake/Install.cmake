@@ -10,7 +10,7 @@ set(PACKAGE_MAINTAINER "FILECADDY, KONVA and BLANKER maintainers <maintainers@us
     CACHE STRING "The Maintainer field of the Debian package")
 
 install(TARGETS filecaddy konva blanker RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/dosexec-dosbox DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/dosexec-dosbox DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/doc/KONVA.DOC DESTINATION ${PACKAGE_DOC_DIR})
 
 # Manual pages go compressed, without a name or time in the gzip header, so

@@ -11,7 +11,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "platform/fs_test_drives.h"
+#include "platform/testing/fs_test_drives.h"
 #include "platform/internal.h"
 #include "tests/support/child.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "platform/fs_test_drives.h"
+#include "platform/testing/fs_test_drives.h"
 #include "platform/internal.h"
 #include "tests/support/child.h"
 

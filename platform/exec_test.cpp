@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "platform/fs_test_drives.h"
+#include "platform/testing/fs_test_drives.h"
 #include "platform/internal.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/fs_test_drives.h"
+#include "platform/testing/fs_test_drives.h"
 #include "tests/support/child.h"
 
 namespace {

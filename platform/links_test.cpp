@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/fs_test_drives.h"
+#include "platform/testing/fs_test_drives.h"
 
 namespace {
 

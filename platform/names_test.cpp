@@ -9,7 +9,7 @@
 #include <set>
 
 #include "platform/fs_state.h"
-#include "platform/fs_test_drives.h"
+#include "platform/testing/fs_test_drives.h"
 
 namespace {
 

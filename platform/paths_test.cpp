@@ -2,7 +2,7 @@
 // directories, aliases and code page 437 names on the way, separators.
 #include <gtest/gtest.h>
 
-#include "platform/fs_test_drives.h"
+#include "platform/testing/fs_test_drives.h"
 #include "platform/internal.h"
 
 namespace {

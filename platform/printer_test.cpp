@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/fs_test_drives.h"
+#include "platform/testing/fs_test_drives.h"
 #include "platform/internal.h"
 
 namespace {

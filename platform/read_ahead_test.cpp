@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "platform/fs_test_drives.h"
+#include "platform/testing/fs_test_drives.h"
 #include "tests/support/child.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/fs_test_drives.h"
+#include "platform/testing/fs_test_drives.h"
 
 namespace {
 

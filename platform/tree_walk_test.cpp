@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fs_test_drives.h"
+#include "platform/testing/fs_test_drives.h"
 
 namespace {
 

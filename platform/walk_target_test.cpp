@@ -5,7 +5,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
-#include "platform/fs_test_drives.h"
+#include "platform/testing/fs_test_drives.h"
 
 namespace {
 

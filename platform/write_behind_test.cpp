@@ -18,7 +18,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/fs_test_drives.h"
+#include "platform/testing/fs_test_drives.h"
 #include "tests/support/child.h"
 
 namespace {

@@ -274,7 +274,7 @@ const std::string kEndingProgram("\xb8\x00\x4c\xcd\x21", 5);
 // DOSEXEC for the tests: the script, with DOSBox ended for certain should
 // it never end by itself (the whole process group, so DOSBox goes too).
 std::string bounded_dosexec() {
-    return "timeout -s KILL 60 " + std::string(SOURCE_DIR) + "/scripts/dosexec-dosbox";
+    return "timeout -s KILL 60 " + std::string(SOURCE_DIR) + "/tools/dosexec-dosbox";
 }
 
 // FILECADDY with keys, drive C and the DOSBox script as DOSEXEC, started in
