@@ -18,7 +18,7 @@ constexpr const char kUsage[] =
     "       filecaddy --squeeze FILE... [-o DIR] [--force]\n"
     "       filecaddy --unsqueeze FILE... [-o DIR] [--force]\n"
     "       filecaddy --lbr list|extract|add|delete|undelete|reorganize LIBRARY [MEMBER...]\n"
-    "                 [-o DIR] [--force]\n"
+    "                 [-o DIR] [--force] [--slots N]\n"
     "       filecaddy --help | --version\n";
 
 constexpr const char kHelp[] =
@@ -37,7 +37,8 @@ constexpr const char kHelp[] =
     "                            when it does not exist)\n"
     "      delete MEMBER...      marks the members deleted\n"
     "      undelete MEMBER...    brings deleted members back\n"
-    "      reorganize            drops deleted members and their room\n"
+    "      reorganize            drops deleted members and their room, keeping\n"
+    "                            the number of slots or taking --slots N\n"
     "  -o DIR                the directory of the outputs (default: the\n"
     "                        directory of each input)\n"
     "  --force               outputs may replace existing files\n"
@@ -226,10 +227,17 @@ int run_command_line(int argument_count, char** arguments) {
     const Options& options = args.options;
     if (args.work == Work::kNone)
         return usage_error("%s", "options without --squeeze, --unsqueeze or --lbr");
-    if (options.output_dir != nullptr &&
-        dos::host_kind(options.output_dir) != dos::HostKind::kDirectory) {
-        say("filecaddy: %s: not a directory\n", visible(options.output_dir));
-        return kExitUsage;
+    if (options.slots != 0 &&
+        (args.work != Work::kLibrary || std::strcmp(args.action, "reorganize") != 0)) {
+        return usage_error("%s", "--slots is for --lbr reorganize");
+    }
+    if (options.output_dir != nullptr) {
+        const dos::HostKind kind = dos::host_kind(options.output_dir);
+        if (kind != dos::HostKind::kDirectory) {
+            say("filecaddy: %s: %s\n", visible(options.output_dir),
+                kind == dos::HostKind::kMissing ? "does not exist" : "not a directory");
+            return kExitUsage;
+        }
     }
     switch (args.work) {
         case Work::kSqueeze:

@@ -25,6 +25,7 @@ int run_command_line(int argument_count, char** arguments);
 struct Options {
     const char* output_dir = nullptr;  // -o; nullptr: each file's own directory
     bool force = false;                // outputs may replace existing files
+    int slots = 0;                     // --slots of reorganize; 0: keep the library's
 };
 
 enum class Work { kNone, kSqueeze, kUnsqueeze, kLibrary };

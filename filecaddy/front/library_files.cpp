@@ -103,7 +103,10 @@ void set_patterns(char** names, int count) {
     front_library.pattern_count = count;
     for (int i = 0; i < count; ++i) {
         char* pattern = front_library.patterns[i];
-        std::strncpy(pattern, names[i], sizeof front_library.patterns[i] - 1);
+        // "*" is every member, as "*.*" is (the list's own form takes it for
+        // the names without an extension).
+        const char* name = std::strcmp(names[i], "*") == 0 ? "*.*" : names[i];
+        std::strncpy(pattern, name, sizeof front_library.patterns[i] - 1);
         pattern[sizeof front_library.patterns[i] - 1] = '\0';
         expand_wildcard(pattern);
         front_library.matched[i] = false;
@@ -191,13 +194,17 @@ int list_members() {
 
 bool extract_one(const Options& options, int slot) {
     const LibraryEntry& entry = lib.lib_directory[slot];
-    const MemberName shown = member_text_name(entry);
-    if (!extractable_name(shown.text)) {
+    // The member's name as the host shows it, and the name it is written
+    // under: the one rule for stored names makes a CP/M name ('+', '/', a
+    // device name) one DOS takes, which never leaves the output directory.
+    const HostMemberName shown = host_member_name(entry);
+    char file[13];
+    if (!member_file_name(entry, file)) {
         say("filecaddy: %s: %s is not a valid DOS file name; not extracted\n",
-            visible(front_library.path), visible(host_text(shown.text).text));
+            visible(front_library.path), visible(host_text(member_text_name(entry).text).text));
         return false;
     }
-    output_path(options, front_library.path, host_member_name(entry).text, front_library.target,
+    output_path(options, front_library.path, host_text(file).text, front_library.target,
                 sizeof front_library.target);
     if (dos::host_same_file(front_library.target, front_library.path)) {
         say("filecaddy: %s: would be the library itself\n", visible(front_library.target));
@@ -211,8 +218,7 @@ bool extract_one(const Options& options, int slot) {
         return false;
     }
     uint32_t bytes = record_offset(entry.length);
-    const HostMemberName verb = host_member_name(entry);
-    progress.start(verb.text, bytes);
+    progress.start(shown.text, bytes);
     lbr::Transfer copied =
         lbr::extract_member(lib, slot, output, {front_library.buffer, kUnitBytes});
     progress.advance(bytes);
@@ -227,13 +233,38 @@ bool extract_one(const Options& options, int slot) {
         say("filecaddy: %s: was made meanwhile; left as it is\n", visible(front_library.target));
         return false;
     }
+    if (std::strcmp(plain_member_name(entry).text, file) != 0) {
+        say("filecaddy: %s: %s extracted as %s\n", visible(front_library.path), visible(shown.text),
+            file);
+    }
     return true;
+}
+
+// Why a member that is bad now cannot be extracted, or nullptr for a slot
+// not to be named (a deleted member that runs past the end).
+const char* not_extracted(int slot) {
+    switch (lib.lib_stored[slot].status) {
+        case kActiveMember:
+            return "runs past the end of the library (cut off?)";
+        case kBadMember:
+            return "is a bad member (its add did not finish)";
+        default:
+            return nullptr;
+    }
 }
 
 int extract_members(const Options& options, char** names) {
     int status = kExitDone;
     for (int i = 1; i < lib.lib_entry_count; ++i) {
         const LibraryEntry& entry = lib.lib_directory[i];
+        if (entry.status == kBadMember) {
+            const char* reason = not_extracted(i);
+            if (reason == nullptr || !selected(entry)) continue;
+            say("filecaddy: %s: %s %s; not extracted\n", visible(front_library.path),
+                visible(host_member_name(entry).text), reason);
+            status = kExitFailed;
+            continue;
+        }
         if (entry.status != kActiveMember || !selected(entry)) continue;
         if (!extract_one(options, i)) status = kExitFailed;
     }
@@ -268,7 +299,8 @@ bool add_one(const Options& options, const char* path) {
     }
     if (slot == 0) slot = lbr::first_free_slot(lib);
     if (slot == 0) {
-        say("filecaddy: %s: no room in the library for %s; reorganize it with more slots\n",
+        say("filecaddy: %s: no room in the library for %s; reorganize it with more slots "
+            "(--slots N)\n",
             visible(front_library.path), visible(dos_name));
         return false;
     }
@@ -388,6 +420,13 @@ int change_status(char** names, int count, uint8_t from,
 
 int reorganize(const Options& options) {
     if (!open_library(false)) return kExitFailed;
+    const int slots = options.slots != 0 ? options.slots : lib.lib_entry_count - 1;
+    if (slots < lbr::slots_needed(lib)) {
+        close_library();
+        say("filecaddy: %s: needs at least %d slots\n", visible(front_library.path),
+            lbr::slots_needed(lib));
+        return kExitFailed;
+    }
     bool in_place = options.output_dir == nullptr;
     output_path(options, front_library.path, base_name(front_library.path), front_library.target,
                 sizeof front_library.target);
@@ -405,9 +444,10 @@ int reorganize(const Options& options) {
                                                     : "cannot be created");
         return kExitFailed;
     }
-    // The same number of slots, and the members in slot order behind them.
+    // The slots asked for (or as many as before), and the members in slot
+    // order behind them.
     lbr::Packed copied = lbr::Packed::kWriteFailed;
-    if (lbr::start_reorganized(lib, lib.lib_entry_count - 1, handle, front_library.fresh)) {
+    if (lbr::start_reorganized(lib, slots, handle, front_library.fresh)) {
         copied = lbr::pack_members(lib, handle, front_library.fresh,
                                    {front_library.buffer, kUnitBytes}, nullptr);
     }

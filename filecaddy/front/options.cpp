@@ -18,6 +18,7 @@ enum : int {
     kForceOption,
     kHelpOption,
     kVersionOption,
+    kSlotsOption,
     kOutputOption = 'o',
 };
 
@@ -27,6 +28,7 @@ constexpr option kLongOptions[] = {
     {"lbr", required_argument, nullptr, kLibraryOption},
     {"output", required_argument, nullptr, kOutputOption},
     {"force", no_argument, nullptr, kForceOption},
+    {"slots", required_argument, nullptr, kSlotsOption},
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -35,6 +37,18 @@ constexpr option kLongOptions[] = {
 // '+': stop at the first file rather than move the files behind the options;
 // ':': a missing value comes back as ':', not as an unknown option.
 constexpr char kShortOptions[] = "+:o:";
+
+constexpr const char kSlotsWanted[] = "--slots needs a number of slots from 1 to 256";
+
+// The number of --slots, 1 to 256 and nothing after its digits; 0 for any
+// other text.
+int slots_from(const char* text) {
+    int slots = 0;
+    const char* p = text;
+    for (; *p >= '0' && *p <= '9' && slots <= 256; ++p)
+        slots = slots * 10 + (*p - '0');
+    return *p == '\0' && p != text && slots >= 1 && slots <= 256 ? slots : 0;
+}
 
 }  // namespace
 
@@ -76,6 +90,7 @@ int parse_arguments(int argument_count, char** arguments, Arguments& args) {
                 return usage_error("unknown option %s", arguments[at]);
             case ':':
                 if (optopt == kLibraryOption) return usage_error("%s", "--lbr needs an action");
+                if (optopt == kSlotsOption) return usage_error("%s", kSlotsWanted);
                 return usage_error("%s needs a directory", arguments[at]);
             case kSqueezeOption:
                 status = choose(Work::kSqueeze, arguments[at]);
@@ -95,6 +110,10 @@ int parse_arguments(int argument_count, char** arguments, Arguments& args) {
                 break;
             case kForceOption:
                 args.options.force = true;
+                break;
+            case kSlotsOption:
+                args.options.slots = slots_from(optarg);
+                if (args.options.slots == 0) return usage_error("%s", kSlotsWanted);
                 break;
             case kHelpOption:
                 args.help = true;

@@ -1,32 +1,15 @@
-// library.cpp -- the LBR format: directory sizes, entry names, the CRC, and
-// reading and writing the directory of the open library.
+// library.cpp -- the LBR format: directory sizes, entry names both ways,
+// the names members are extracted under, the CRC.
 #include "filecaddy/library/library.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "filecaddy/codecs/stored_name.h"
 #include "platform/ascii.h"
 #include "platform/dos.h"
 
 namespace filecaddy {
-
-namespace {
-
-// Bytes DOS takes in a name besides letters and digits; 0x80 and above are
-// taken too, except 0xFF.
-bool name_byte(uint8_t c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    if (c >= 0x80) return c != 0xFF;
-    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-}
-
-bool name_part(const char* begin, const char* end, size_t most) {
-    const size_t size = static_cast<size_t>(end - begin);
-    if (size > most) return false;
-    return std::all_of(begin, end, [](char c) { return name_byte(static_cast<uint8_t>(c)); });
-}
-
-}  // namespace
 
 int entries_for_slots(int slots) {
     return std::min(kMaxLibraryEntries,
@@ -96,15 +79,9 @@ int cvt_to_fcb(const char* text, char fcb[11]) {
     return invalid;
 }
 
-bool extractable_name(const char* text) {
-    const char* end = text + std::strlen(text);
-    const char* dot = std::find(text, end, '.');
-    if (dot == text) return false;
-    if (!name_part(text, dot, 8)) return false;
-    if (dot != end && !name_part(dot + 1, end, 3)) return false;
-    char base[9] = {};
-    std::memcpy(base, text, static_cast<size_t>(dot - text));
-    return !dos::is_device_name(base) && !dos::is_device_name(text);
+bool member_file_name(const LibraryEntry& entry, char out[13]) {
+    return codecs::usable_name(std::string_view(entry.name, sizeof entry.name + sizeof entry.ext),
+                               codecs::StoredIn::kLibraryDirectory, out);
 }
 
 uint16_t directory_crc(const LibraryEntry* directory, int records) {

@@ -110,10 +110,11 @@ MemberName member_text_name(const LibraryEntry& entry);
 // Invalid Name").  Names of the list never have one.
 int cvt_to_fcb(const char* text, char fcb[11]);
 
-// Whether a member's text name can be a file in the directory it is
-// extracted to: a DOS name of 1 to 8 and 0 to 3 characters DOS takes in
-// names (no drive, separator, second dot or blank), and no device.
-bool extractable_name(const char* text);
+// The name a member is extracted under: its stored name made a usable DOS
+// name by the one rule for stored names (codecs/stored_name.h), so that it
+// lands in the directory chosen whatever the library holds.  false, with
+// `out` empty, when nothing of the name is left to name a file.
+bool member_file_name(const LibraryEntry& entry, char out[13]);
 
 // Makes `entry` the slot of a member just stored: active, named by `fcb`,
 // at record `index` for `length` records, with its CRC in bytes 16 and 17

@@ -1,5 +1,5 @@
 // library_test.cpp -- the format routines of libraries: directory sizes,
-// entry names both ways, which member names may become files.
+// entry names both ways, the names members become files under.
 #include "filecaddy/library/library.h"
 
 #include <gtest/gtest.h>
@@ -50,38 +50,28 @@ TEST(LibraryFormat, NamesToEntriesAndBack) {
     EXPECT_STREQ(member_text_name(free_slot).text, "");
 }
 
-TEST(LibraryFormat, ExtractableNames) {
+// The 11 bytes of an entry as the name a member is extracted under: never
+// a path, a drive, a device or dots alone, whatever a library holds.
+TEST(LibraryFormat, MemberFileNames) {
     struct Case {
-        const char* text;
-        bool ok;
+        const char* stored;  // 11 name bytes
+        const char* file;    // nullptr: nothing usable
     };
     const Case cases[] = {
-        {"README.", true},
-        {"A.TXT", true},
-        {"-READ.ME", true},
-        {"$$$.@#!", true},
-        {"\x82T\x82.TXT", true},  // code page 437 letters
-        {".TXT", false},
-        {"..", false},
-        {"...", false},
-        {"A.B.C", false},
-        {"/README.ART", false},
-        {"A\\B.TXT", false},
-        {"C:X.TXT", false},
-        {"A?.TXT", false},
-        {"A*.TXT", false},
-        {"A+B.TXT", false},
-        {"TOOLONGNAME.TXT", false},
-        {"A.TEXT", false},
-        {"CON.", false},
-        {"NUL.TXT", false},
-        {"PRN.", false},
-        {"A\x01.TXT", false},
-        {"A\xFF.TXT", false},
-        {"", false},
+        {"README     ", "README"},         {"readme  txt", "README.TXT"},
+        {"WIPE12+ COM", "WIPE12_.COM"},    {"HEB/BRADINF", "HEB_BRAD.INF"},
+        {"CON     CZD", "CON_.CZD"},       {"PRN        ", "PRN_"},
+        {"..\\..\\X.TXT", "______X_.TXT"}, {"C:X     TXT", "C_X.TXT"},
+        {"A\x1b[2J   TXT", "A__2J.TXT"},   {"..         ", nullptr},
+        {"        TXT", nullptr},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(extractable_name(c.text), c.ok) << c.text;
+    for (const Case& c : cases) {
+        LibraryEntry entry{};
+        std::memcpy(entry.name, c.stored, 11);
+        char file[13];
+        EXPECT_EQ(member_file_name(entry, file), c.file != nullptr) << c.stored;
+        EXPECT_STREQ(file, c.file != nullptr ? c.file : "") << c.stored;
+    }
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // files to the open library, extract members into a directory, delete and
 // undelete members, through the library operations.
 //
-// Names read from a library come from outside:
-// Extract writes a member only under a plain DOS name, in the directory the
-// user typed, and never over the library itself.
+// Names read from a library come from outside: Extract writes a member
+// only under the usable name the stored-name rule gives it, in the
+// directory the user typed, and never over the library itself.
 #include <algorithm>
 #include <cstring>
 
@@ -212,15 +212,27 @@ namespace {
 
 enum class ExtractResult { kDone, kFailed };
 
+// Whether a member is extracted under a name of its own: its text name
+// (whose dot shows also without an extension) is not the file's.
+bool renamed(const MemberName& name, const char* file) {
+    size_t length = std::strlen(name.text);
+    if (length > 0 && name.text[length - 1] == '.') --length;
+    return length != std::strlen(file) || std::memcmp(name.text, file, length) != 0;
+}
+
 ExtractResult extract_member(int slot) {
     LibraryEntry& entry = library.lib_directory[slot];
     if (slot == 0 || entry.status != kActiveMember) return ExtractResult::kDone;
     const MemberName name = member_text_name(entry);
-    if (!extractable_name(name.text)) {
+    // Written under the name the one rule for stored names gives: a CP/M
+    // name ('+', '/', a device name) becomes one DOS takes, and nothing
+    // lands outside the directory typed.
+    char file[13];
+    if (!member_file_name(entry, file)) {
         show_alert_format("%s Is Not A Valid DOS File Name. Member Not Extracted.", name.text);
         return ExtractResult::kDone;
     }
-    format_to(members.path, sizeof members.path, "%s%s", members.destination, name.text);
+    format_to(members.path, sizeof members.path, "%s%s", members.destination, file);
     // Creating the library itself would cut it to nothing.
     if (dos::same_file(members.path, library.lib_path)) {
         show_alert_format("Cannot Create %s.", name.text);
@@ -238,6 +250,7 @@ ExtractResult extract_member(int slot) {
     }
     file_slots.text_file = output;
     put_format("\nExtracting --> %s", name.text);
+    if (renamed(name, file)) put_format(" As %s", file);
     const lbr::Transfer copied =
         lbr::extract_member(library, slot, output, {work_area->transfer_buffer, kWorkAreaBytes});
     file_slots.text_file = 0;

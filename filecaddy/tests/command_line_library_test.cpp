@@ -46,7 +46,13 @@ TEST(CommandLineLibrary, ExtractWritesWhatLibraryModeWrites) {
         mkdir((c / "OUT").c_str(), 0755);
         run_to_exit("=OMEOUT\rUX", {{"DOSDRIVE_C", c.path()}});
         RunResult result = filecaddy_with({"--lbr", "extract", shell / name, "-o", out.path()});
-        EXPECT_EQ(result.exit_code, 0) << result.errors;
+        // APZCPR2.LBR holds a member that runs past its end: it is named.
+        if (name == "APZCPR2.LBR") {
+            EXPECT_EQ(result.exit_code, 1);
+            EXPECT_THAT(result.errors, HasSubstr("runs past the end of the library"));
+        } else {
+            EXPECT_EQ(result.exit_code, 0) << result.errors;
+        }
         std::vector<std::string> made = names_in(c / "OUT");
         ASSERT_FALSE(made.empty());
         EXPECT_EQ(names_in(out.path()), made);
@@ -101,11 +107,14 @@ TEST(CommandLineLibrary, MemberNamesNeverLeaveTheOutputDirectory) {
                   {{0x00, "..\\..\\X.TXT", "up", true},
                    {0x00, std::string("/ETC/PAS") + "SWD", "root", true},
                    {0x00, "PRN        ", "device", true},
+                   {0x00, "..         ", "dots", true},
                    {0x00, "PLAIN   TXT", "plain", true}});
     RunResult result = filecaddy_with({"--lbr", "extract", root / "EVIL.LBR", "-o", root / "out"});
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_THAT(result.errors, HasSubstr("is not a valid DOS file name; not extracted"));
-    EXPECT_EQ(names_in(root / "out"), std::vector<std::string>{"PLAIN.TXT"});
+    EXPECT_THAT(result.errors, HasSubstr("... is not a valid DOS file name; not extracted"));
+    EXPECT_EQ(names_in(root / "out"),
+              (std::vector<std::string>{"PLAIN.TXT", "PRN_", "_ETC_PAS.SWD", "______X_.TXT"}));
+    EXPECT_EQ(read_file(root / "out/PRN_"), padded("device"));
     EXPECT_EQ(names_in(root.path()), (std::vector<std::string>{"EVIL.LBR", "out"}));
 }
 
@@ -136,8 +145,10 @@ TEST(CommandLineLibrary, ControlBytesOfNamesAreShownVisibly) {
     EXPECT_THAT(filecaddy_with(runs[3]).errors, HasSubstr("^[[2J^?.tqt: no such file"));
 }
 
-// A member name with a code page byte (0x81 is u with two dots) is
-// extracted under the host name library mode gives it, and listed so.
+// A member name with a byte of 0x80 or above is listed as the host shows
+// its code page 437 glyph (0x81 is u with two dots) and extracted, by
+// library mode and the front alike, under the name the one rule for stored
+// names gives it: bit 7 is a CP/M file attribute there, and 0x01 is left.
 TEST(CommandLineLibrary, CodePageMemberNamesAsLibraryModeWritesThem) {
     TempDir c, shell, out;
     const std::string bytes = make_library_bytes(1, {{0x00, "GR\x81N    TXT", "green", true}});
@@ -145,7 +156,7 @@ TEST(CommandLineLibrary, CodePageMemberNamesAsLibraryModeWritesThem) {
     write_file(shell / "CP.LBR", bytes);
     mkdir((c / "OUT").c_str(), 0755);
     run_to_exit("=OEOUT\rX", {{"DOSDRIVE_C", c.path()}});
-    ASSERT_EQ(names_in(c / "OUT"), std::vector<std::string>{"GR\u00fcN.TXT"});
+    ASSERT_EQ(names_in(c / "OUT"), std::vector<std::string>{"GR_N.TXT"});
     RunResult result = filecaddy_with({"--lbr", "extract", shell / "CP.LBR", "-o", out.path()});
     EXPECT_EQ(result.exit_code, 0) << result.errors;
     EXPECT_EQ(names_in(out.path()), names_in(c / "OUT"));
@@ -388,6 +399,131 @@ TEST(CommandLineLibrary, AFifoIsRefused) {
         EXPECT_EQ(result.exit_code, 1);
         EXPECT_THAT(result.errors, HasSubstr("F.LBR: not a regular file"));
     }
+}
+
+// The era's members whose CP/M names DOS refuses ('+', '/', a device
+// name) are extracted under the usable names the one rule for stored names
+// gives them, by library mode and by the front alike, and the line says
+// both names.
+TEST(CommandLineLibrary, EraMembersWithCpmNamesExtractUnderUsableNames) {
+    struct Case {
+        const char* library;
+        std::vector<std::pair<std::string, std::string>> members;  // stored (11 bytes), file
+        const char* line;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"WIPE12.LBR",
+         {{"WIPE12  COM", "WIPE12.COM"},
+          {"WIPE12+ AQM", "WIPE12_.AQM"},
+          {"WIPE12+ COM", "WIPE12_.COM"},
+          {"WIPE12+ DQC", "WIPE12_.DQC"}},
+         "\nExtracting --> WIPE12+.COM As WIPE12_.COM",
+         "WIPE12+.COM extracted as WIPE12_.COM"},
+        {"BRAD-HEB.LBR",
+         {{"FONTY   BIN", "FONTY.BIN"},
+          {"HEB/BRADFOR", "HEB_BRAD.FOR"},
+          {"HEB/BRADINF", "HEB_BRAD.INF"},
+          {"HEBR/ENGTXT", "HEBR_ENG.TXT"},
+          {"SHALOM     ", "SHALOM"}},
+         "\nExtracting --> HEB/BRAD.INF As HEB_BRAD.INF",
+         "HEB/BRAD.INF extracted as HEB_BRAD.INF"},
+        {"DBCONV.LBR",
+         {{"CON     CZD", "CON_.CZD"}},
+         "\nExtracting --> CON.CZD As CON_.CZD",
+         "CON.CZD extracted as CON_.CZD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        if (!test_support::era_fixture_present(c.library)) continue;
+        TempDir drive, shell, out;
+        const std::string bytes = read_file(era_file(c.library));
+        write_file(drive / c.library, bytes);
+        write_file(shell / c.library, bytes);
+        mkdir((drive / "OUT").c_str(), 0755);
+        const std::string shown =
+            run_to_exit(std::string("=OMEOUT\rUX"), {{"DOSDRIVE_C", drive.path()}});
+        EXPECT_THAT(shown, HasSubstr(c.line));
+        const RunResult front =
+            filecaddy_with({"--lbr", "extract", shell / c.library, "-o", out.path()});
+        EXPECT_EQ(front.exit_code, 0) << front.errors;
+        EXPECT_THAT(front.errors, HasSubstr(c.note));
+        const Library lib(bytes);
+        for (const auto& [stored, file] : c.members) {
+            const std::string data = lib.data(lib.member(stored));
+            EXPECT_FALSE(data.empty()) << stored;
+            EXPECT_TRUE(read_file(drive / ("OUT/" + file)) == data) << file;
+            EXPECT_TRUE(read_file(out / file) == data) << file;
+        }
+        EXPECT_EQ(names_in(out.path()), names_in(drive / "OUT"));
+        EXPECT_EQ(names_in(out.path()).size(), lib.active().size());
+    }
+}
+
+// A library cut off part-way: each member that runs past its end is named
+// with the reason, the others are extracted, and the run fails.
+TEST(CommandLineLibrary, ATruncatedLibraryNamesEachMemberNotExtracted) {
+    TempDir dir, out;
+    const std::string whole = make_library_bytes(1, {{0x00, "A.TXT", std::string(300, 'a')},
+                                                     {0x00, "B.TXT", std::string(5000, 'b')},
+                                                     {0x00, "C.TXT", std::string(200, 'c')}});
+    write_file(dir / "CUT.LBR", whole.substr(0, 10 * kRecord));
+    const RunResult result =
+        filecaddy_with({"--lbr", "extract", dir / "CUT.LBR", "-o", out.path()});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(result.errors, HasSubstr("B.TXT runs past the end of the library (cut off?); "
+                                         "not extracted"));
+    EXPECT_THAT(result.errors, HasSubstr("C.TXT runs past the end of the library"));
+    EXPECT_EQ(names_in(out.path()), std::vector<std::string>{"A.TXT"});
+    EXPECT_TRUE(read_file(dir / "CUT.LBR") == whole.substr(0, 10 * kRecord));
+}
+
+// `*` names every member, as `*.*` does.
+TEST(CommandLineLibrary, AStarIsEveryMember) {
+    TempDir dir, out;
+    write_library(dir / "T.LBR", 2, kSlots);
+    const RunResult result =
+        filecaddy_with({"--lbr", "extract", dir / "T.LBR", "*", "-o", out.path()});
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(names_in(out.path()), (std::vector<std::string>{"A.TXT", "B.TXT", "EMPTY"}));
+}
+
+// reorganize keeps the number of slots unless --slots gives another: more
+// for a full library, fewer down to what its members need.
+TEST(CommandLineLibrary, ReorganizeWithAnotherNumberOfSlots) {
+    TempDir dir;
+    // 7 slots: 3 active members, 1 deleted, 3 free; at least 4 needed.
+    write_library(dir / "T.LBR", 2, kSlots);
+    struct Case {
+        std::vector<std::string> slots;
+        int exit_code;
+        size_t entries;  // of the library afterwards
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--slots", "20"}, 0, 24, ""},
+        {{"--slots=4"}, 0, 8, ""},
+        {{"--slots", "3"}, 1, 8, "T.LBR: needs at least 4 slots"},
+        {{"--slots", "257"}, 2, 8, "--slots needs a number of slots from 1 to 256"},
+        {{"--slots", "many"}, 2, 8, "--slots needs a number of slots from 1 to 256"},
+        {{"--slots"}, 2, 8, "--slots needs a number of slots from 1 to 256"},
+        {{}, 0, 8, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slots.empty() ? "kept" : c.slots.back());
+        std::vector<std::string> arguments = {"--lbr", "reorganize", dir / "T.LBR"};
+        arguments.insert(arguments.end(), c.slots.begin(), c.slots.end());
+        const RunResult result = filecaddy_with(arguments);
+        EXPECT_EQ(result.exit_code, c.exit_code) << result.errors;
+        EXPECT_THAT(result.errors, HasSubstr(c.message));
+        const Library lib = read_library(dir / "T.LBR");
+        EXPECT_EQ(lib.entries.size(), c.entries);
+        EXPECT_EQ(lib.active().size(), 3u);
+        EXPECT_TRUE(lib.directory_crc_holds());
+    }
+    const RunResult other = filecaddy_with({"--lbr", "list", dir / "T.LBR", "--slots", "9"});
+    EXPECT_EQ(other.exit_code, 2);
+    EXPECT_THAT(other.errors, HasSubstr("--slots is for --lbr reorganize"));
 }
 
 TEST(CommandLineLibrary, RefusedLibrariesAndUsage) {

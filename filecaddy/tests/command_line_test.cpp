@@ -318,9 +318,13 @@ TEST(CommandLineArguments, UsageErrorsHelpAndVersion) {
         EXPECT_THAT(result.errors, HasSubstr("\nusage: filecaddy"));
         EXPECT_EQ(result.output, "");
     }
+    // -o names a directory that is missing, or something else.
     RunResult result = filecaddy_with({"--squeeze", dir / "A.TXT", "-o", dir / "none"});
     EXPECT_EQ(result.exit_code, 2);
-    EXPECT_THAT(result.errors, HasSubstr("none: not a directory"));
+    EXPECT_THAT(result.errors, HasSubstr("none: does not exist"));
+    result = filecaddy_with({"--squeeze", dir / "A.TXT", "-o", dir / "A.TXT"});
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_THAT(result.errors, HasSubstr("A.TXT: not a directory"));
     RunResult help = filecaddy_with({"--help"});
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_THAT(help.output, StartsWith("usage: filecaddy [DRIVE:\\DIRECTORY [PATTERN]]\n"));
@@ -378,7 +382,7 @@ TEST(CommandLineArguments, ValuesAndNamesThatAreNotTheOptions) {
     };
     const Case cases[] = {
         // A value joined with "=" is the whole value, even an empty one.
-        {{"--squeeze", dir / "A.TXT", "--output=", dir.path()}, "filecaddy: : not a directory"},
+        {{"--squeeze", dir / "A.TXT", "--output=", dir.path()}, "filecaddy: : does not exist"},
         {{"--squeeze", dir / "A.TXT", "--force=yes"}, "unknown option --force=yes"},
         {{"--squeeze", dir / "A.TXT", "-x"}, "unknown option -x"},
         {{"--squeeze", dir / "A.TXT", "--output=.", "-o."}, "-o given twice"},

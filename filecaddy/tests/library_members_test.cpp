@@ -240,30 +240,32 @@ TEST_F(LibraryMembers, ExtractGivesBackWholeRecords) {
     EXPECT_EQ(count_of(missing, "Cannot Create"), 1);
 }
 
-TEST_F(LibraryMembers, ExtractRefusesNamesThatWouldLeaveTheDestination) {
-    // Names as other programs may have stored them; each is refused and the
-    // walk goes on to the plain one at the end.
-    const char* names[] = {"../X       ", "A/B     TXT", "A\\B     TXT", "C:X     TXT",
-                           "..         ", "CON        ", "NUL     TXT",  "A?B     TXT",
-                           "A+B     TXT", "        TXT", "A.B     TXT"};
+TEST_F(LibraryMembers, ExtractNeverWritesOutsideTheDestination) {
+    // Names as other programs may have stored them: each becomes a name DOS
+    // takes in the directory typed ('/', '\\', ':', '.', '?', '+' give '_', a
+    // device name gets '_' after it), and one with nothing left to name a
+    // file is refused while the walk goes on.
+    const char* names[] = {"../X       ", "A/B     TXT", "C:X     TXT",
+                           "..         ", "CON        ", "NUL     TXT",
+                           "A?B     TXT", "        TXT", "A+B     TXT"};
     std::vector<Slot> slots;
     for (const char* name : names)
-        slots.push_back({0x00, name, "outside", true});
+        slots.push_back({0x00, name, name, true});
     slots.push_back({0x00, "PLAIN.TXT", "inside"});
     mkdir((c_ / "OUT").c_str(), 0755);
     write_library(c_ / "A.LBR", 4, slots);
     const std::string shown = run("MEOUT\rU");
-    EXPECT_EQ(count_of(shown, "Is Not A Valid DOS File Name. Member Not Extracted."),
-              int(std::size(names)))
-        << shown;
-    EXPECT_NE(shown.find(alert("../X. Is Not A Valid DOS File Name. Member Not Extracted.")),
+    EXPECT_EQ(count_of(shown, "Is Not A Valid DOS File Name. Member Not Extracted."), 2) << shown;
+    EXPECT_NE(shown.find(alert("... Is Not A Valid DOS File Name. Member Not Extracted.")),
               std::string::npos);
-    EXPECT_EQ(read_file(c_ / "OUT/PLAIN.TXT"), padded("inside"));
-    size_t files = 0;
-    for (const auto& item : std::filesystem::recursive_directory_iterator(c_.path())) {
-        if (item.is_regular_file()) ++files;
-    }
-    EXPECT_EQ(files, 2u) << "only the library and PLAIN.TXT";
+    EXPECT_NE(shown.find("\nExtracting --> ../X. As ___X"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\nExtracting --> A+B.TXT As A_B.TXT"), std::string::npos);
+    EXPECT_NE(shown.find("\nExtracting --> PLAIN.TXT\n"), std::string::npos) << "one name";
+    EXPECT_EQ(names_in(c_ / "OUT"), (std::vector<std::string>{"A_B.TXT", "CON_", "C_X.TXT",
+                                                              "NUL_.TXT", "PLAIN.TXT", "___X"}));
+    // The last of the names that meet replaced the others, as E does.
+    EXPECT_EQ(read_file(c_ / "OUT/A_B.TXT"), padded("A+B     TXT"));
+    EXPECT_EQ(names_in(c_.path()), (std::vector<std::string>{"A.LBR", "OUT"}));
 }
 
 TEST_F(LibraryMembers, ExtractNeverWritesOverTheOpenLibrary) {
