@@ -1,7 +1,8 @@
 // layers_test.cpp -- KONVA's folders include one way: the menus and the
 // command-line front use the converters and the byte operations (the menus
-// the screen as well); none of those includes a front or another of them,
-// so each can be used without the others.  Inside the converters each
+// the screen as well, the front the document readers and writers, which use
+// the formats' code tables); none of those includes a front or another of
+// them, so each can be used without the others.  Inside the converters each
 // format's folder includes the engine and the formats below it, and the
 // engine includes none of them.  Test-only helpers (konva/testing/) are
 // included by tests, benchmarks and fuzz targets, never by program code.
