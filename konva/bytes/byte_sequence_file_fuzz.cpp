@@ -1,7 +1,7 @@
 // byte_sequence_file_fuzz.cpp -- libFuzzer target for byte-sequence files:
 // any bytes as a file read by Menu Two, and the sequence read used by
 // replace, checked as sequence_fuzz_check.h says.  Built and run by
-// scripts/fuzz-konva; the seeds are in fuzz_corpus/byte_sequence_file.
+// scripts/fuzz; the seeds are in fuzz_corpus/byte_sequence_file.
 #include <cstdio>
 #include <cstdlib>
 

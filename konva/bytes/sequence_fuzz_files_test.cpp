@@ -1,5 +1,5 @@
 // The seeds of the byte-sequence file fuzz target and every input that once
-// failed it (kept by scripts/fuzz-konva in fuzz_regressions/) pass the
+// failed it (kept by scripts/fuzz in fuzz_regressions/) pass the
 // checks of sequence_fuzz_check.h.
 #include <gtest/gtest.h>
 

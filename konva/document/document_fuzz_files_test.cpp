@@ -1,5 +1,5 @@
 // The seeds of the document readers' fuzz target and every input that once
-// failed it (kept by scripts/fuzz-konva in fuzz_regressions/) pass its
+// failed it (kept by scripts/fuzz in fuzz_regressions/) pass its
 // checks.
 #include <gtest/gtest.h>
 

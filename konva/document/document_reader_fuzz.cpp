@@ -1,7 +1,7 @@
 // document_reader_fuzz.cpp -- libFuzzer target for the document readers:
 // any bytes as a WordStar, ASCII, Xywrite and WordStar 2000 source, read
 // whole and in pieces and written as text, HTML and RTF, checked as
-// document_fuzz_check.h says.  Built and run by scripts/fuzz-konva; the
+// document_fuzz_check.h says.  Built and run by scripts/fuzz; the
 // seeds are in fuzz_corpus/document_reader.
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The seeds of the reader fuzz targets and every input that once failed
-// them (kept by scripts/fuzz-konva in fuzz_regressions/) pass the checks of
+// them (kept by scripts/fuzz in fuzz_regressions/) pass the checks of
 // reader_fuzz_check.h.
 #include <gtest/gtest.h>
 

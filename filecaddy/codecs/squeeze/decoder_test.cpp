@@ -227,14 +227,14 @@ TEST(FastDecoder, AgreesWithTheReferenceOnArbitraryTrees) {
 }
 
 // The seeds of the fuzz target and every input that once broke the decoder
-// (kept by scripts/fuzz-unsqueeze) decode without fault, alike in both
+// (kept by scripts/fuzz) decode without fault, alike in both
 // decoders.
 TEST(FuzzFiles, DecodeAlike) {
     std::filesystem::path squeeze = std::filesystem::path(SOURCE_DIR) / "filecaddy/codecs/squeeze";
     int files = 0;
     for (const char* dir : {"fuzz_corpus", "fuzz_regressions"}) {
-        if (!std::filesystem::exists(squeeze / dir)) continue;
-        for (const auto& entry : std::filesystem::directory_iterator(squeeze / dir)) {
+        if (!std::filesystem::exists(squeeze / dir / "unsqueeze")) continue;
+        for (const auto& entry : std::filesystem::directory_iterator(squeeze / dir / "unsqueeze")) {
             std::string file = testing::read_host_file(entry.path().string());
             testing::Unsqueezed fast = unsqueeze_bytes(file, false);
             testing::Unsqueezed slow = unsqueeze_bytes(file, true);

@@ -1,9 +1,9 @@
 // unsqueeze_fuzz.cpp -- libFuzzer target for the decoder: any bytes as a
 // squeezed file.  Both decoders must get through without a fault and give the
 // same bytes; a file whose checksum matches must squeeze again to a file that
-// decodes to the same bytes.  Built and run by scripts/fuzz-unsqueeze.
+// decodes to the same bytes.  Run by scripts/fuzz.
 //
-// The seeds in fuzz_corpus/ were written by this encoder: a_txt, e_txt and
+// The seeds in fuzz_corpus/unsqueeze were written by this encoder: a_txt, e_txt and
 // r_txt are the one-byte, empty and four-equal-bytes files (A.TXT, E.TXT,
 // R.TXT); text is 2000 bytes of text; runs holds runs of every kind and
 // 0x90 bytes; fib16 and fib17 are the Fibonacci-weighted inputs whose longest

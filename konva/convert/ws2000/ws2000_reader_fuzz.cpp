@@ -1,7 +1,7 @@
 // ws2000_reader_fuzz.cpp -- libFuzzer target for the WordStar 2000 readers:
 // any bytes as a WordStar 2000 document, converted by the four readers
 // through the engine and checked as reader_fuzz_check.h says.  Built and run
-// by scripts/fuzz-konva; the seeds are in fuzz_corpus/ws2000_reader.
+// by scripts/fuzz; the seeds are in fuzz_corpus/ws2000_reader.
 #include <cstdio>
 #include <cstdlib>
 

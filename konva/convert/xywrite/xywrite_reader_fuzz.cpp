@@ -1,7 +1,7 @@
 // xywrite_reader_fuzz.cpp -- libFuzzer target for the Xywrite readers: any
 // bytes as an Xywrite document, converted by both readers through the
 // engine and checked as reader_fuzz_check.h says.  Built and run by
-// scripts/fuzz-konva; the seeds are in fuzz_corpus/xywrite_reader.
+// scripts/fuzz; the seeds are in fuzz_corpus/xywrite_reader.
 #include <cstdio>
 #include <cstdlib>
 
