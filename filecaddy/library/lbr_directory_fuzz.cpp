@@ -7,8 +7,8 @@
 //    counts are those of the statuses; every active or deleted member lies
 //    inside the file (the others are bad), and extracting an active one
 //    gives exactly its records.
-//  - A name that may be extracted is a plain name: no drive, no path, not
-//    "." or "..", no blank.
+//  - The name a member is extracted under is a plain 8.3 name: no drive,
+//    no path, not "." or "..", no blank.
 //  - Closing leaves the file as it was, except that the members found
 //    running past the end are marked bad in a directory that then carries
 //    its new CRC; opening and closing it again changes nothing.
@@ -48,12 +48,21 @@ bool member_status(uint8_t status) {
 
 void check_name(const LibraryEntry& entry, int slot) {
     const MemberName name = member_text_name(entry);
-    const size_t length = strnlen(name.text, sizeof name.text);
-    if (length == sizeof name.text) fail("a name without its end", slot);
-    if (!extractable_name(name.text)) return;
-    if (length == 0 || std::strpbrk(name.text, "\\/: ") != nullptr ||
-        std::strcmp(name.text, ".") == 0 || std::strcmp(name.text, "..") == 0) {
-        fail("a name that is no plain name may be extracted", slot);
+    if (strnlen(name.text, sizeof name.text) == sizeof name.text) {
+        fail("a name without its end", slot);
+    }
+    char file_name[13];
+    if (!member_file_name(entry, file_name)) {
+        if (file_name[0] != '\0') fail("a refused name left a file name", slot);
+        return;
+    }
+    const size_t length = strnlen(file_name, sizeof file_name);
+    const char* dot = std::strchr(file_name, '.');
+    const size_t base = dot == nullptr ? length : static_cast<size_t>(dot - file_name);
+    if (length == 0 || length == sizeof file_name || base == 0 || base > 8 ||
+        (dot != nullptr && (length - base - 1 > 3 || std::strchr(dot + 1, '.') != nullptr)) ||
+        std::strpbrk(file_name, "\\/: ") != nullptr) {
+        fail("a member is extracted under a name that is no plain DOS name", slot);
     }
 }
 
