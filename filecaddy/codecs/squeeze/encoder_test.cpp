@@ -212,6 +212,33 @@ TEST(Packing, GivesTheCodesBitByBit) {
     }
 }
 
+// The weights the counting pass leaves are the counts of the state machine's
+// symbols, the end symbol once, each stopped at 65535, however the input
+// comes in.
+TEST(Counting, WeightsAreTheStateMachinesSymbolCounts) {
+    std::string alternating;
+    for (int i = 0; i < 70000; ++i)
+        alternating += "ab";
+    for (const std::string& plain : {runs_across_reads(5), testing::text_like(70000),
+                                     testing::random_bytes(50000), alternating}) {
+        std::vector<uint32_t> expected(kSymbolCount, 0);
+        for (int symbol : state_machine_symbols(plain))
+            ++expected[symbol];
+        for (uint32_t& count : expected)
+            count = std::min<uint32_t>(count, 65535);
+        for (size_t longest_read : {size_t{1}, size_t{7}, size_t{4999}, size_t{kBlockSize}}) {
+            MemoryInput input(plain);
+            input.longest_read = longest_read;
+            EncoderState& state = testing::test_encoder();
+            ASSERT_TRUE(count_symbols(state, input, testing::test_buffers().input));
+            std::vector<uint32_t> weights;
+            for (int i = 0; i < kSymbolCount; ++i)
+                weights.push_back(state.node[i].weight);
+            EXPECT_EQ(weights, expected) << plain.size() << " bytes, reads of " << longest_read;
+        }
+    }
+}
+
 std::vector<int> fibonacci(int from, int to) {
     std::vector<int> f = {0, 1};
     while (static_cast<int>(f.size()) <= to)
@@ -313,6 +340,69 @@ TEST(Blocks, OutputIsWrittenInWholeBlocks) {
     // Five blocks in each pass, the last one short, and a read that gives
     // nothing.
     EXPECT_EQ(input.reads, 12);
+}
+
+// Binary-like bytes: records padded with zeros, runs of every length up to
+// past 255, markers alone and in rows, and stretches of random bytes.
+std::string binary_like() {
+    std::string s;
+    std::mt19937 random(11);
+    for (int record = 0; record < 400; ++record) {
+        s += testing::random_bytes(random() % 200, record);
+        s.append(random() % 300, '\0');
+        s.append(random() % 4, '\x90');
+        s.append(1 + random() % 3, static_cast<char>(random()));
+        s.append(random() % 2 == 0 ? 255 : 256 + random() % 300, static_cast<char>(random()));
+    }
+    return s;
+}
+
+// FNV-1a, to keep a whole output in a test as a number.
+uint64_t fingerprint(const std::string& bytes) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (char c : bytes)
+        h = (h ^ static_cast<uint8_t>(c)) * 0x100000001B3ull;
+    return h;
+}
+
+struct KeptOutput {
+    const char* label;
+    std::string plain;
+    size_t size;  // of the squeezed file
+    uint64_t fingerprint;
+};
+
+// Squeezed files as this encoder has always written them: whatever is made
+// faster, not a byte of them changes, whatever the reads.
+TEST(Output, IsByteForByteWhatItWasWhateverTheReads) {
+    std::string short_codes = testing::random_bytes(3000);
+    for (int i = 0; i < 200000; ++i)
+        short_codes.push_back(i % 2 == 0 ? 'a' : (i % 6 == 1 ? 'b' : 'a' + 2 + i % 3));
+    std::string alternating;
+    for (int i = 0; i < 70000; ++i)
+        alternating += "ab";
+    const KeptOutput kept[] = {
+        {"text", testing::text_like(300000), 162232, 0xC3AC76D44EE9FEF8ull},
+        {"random", testing::random_bytes(100000), 101486, 0xBF7EEF40CAF8337Eull},
+        {"runs across reads", runs_across_reads(5), 4071, 0x287825D9EE4FF0D2ull},
+        {"binary", binary_like(), 46717, 0x310D7DF2950B293Dull},
+        {"short codes", short_codes, 59268, 0xEADE9A9EE88A696Bull},
+        {"rescaled", interleaved(fibonacci(2, 18)), 2295, 0x04124D0A1F62A514ull},
+        {"weights stopped at 65535", alternating, 26274, 0xE61A4B6B17BCB925ull},
+    };
+    for (const KeptOutput& k : kept) {
+        for (size_t longest_read : {size_t{1}, size_t{4999}, size_t{kBlockSize}}) {
+            MemoryInput input(k.plain);
+            input.longest_read = longest_read;
+            MemoryOutput output;
+            ASSERT_EQ(squeeze_stream(testing::test_encoder(), input, output, "KEPT.BIN",
+                                     testing::test_buffers(), nullptr),
+                      SqueezeResult::kDone);
+            EXPECT_EQ(output.bytes.size(), k.size) << k.label << ", reads of " << longest_read;
+            EXPECT_EQ(fingerprint(output.bytes), k.fingerprint)
+                << k.label << ", reads of " << longest_read;
+        }
+    }
 }
 
 }  // namespace
