@@ -5,15 +5,38 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace filecaddy::squeeze {
 namespace {
 
 constexpr uint16_t kMaxWeight = 65535;
-constexpr int kCountTables = 4;
+constexpr int kCountTables = 8;
 constexpr int kFirstInnerNode = kSymbolCount;
+
+// The sum of `count` bytes, modulo 2^32.
+uint32_t byte_sum(const uint8_t* p, size_t count) {
+    uint32_t sum = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    __m128i wide = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        wide = _mm_add_epi64(wide, _mm_sad_epu8(bytes, _mm_setzero_si128()));
+    }
+    sum = static_cast<uint32_t>(_mm_cvtsi128_si32(wide)) +
+          static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(wide, 8)));
+#endif
+    for (; i < count; ++i)
+        sum += p[i];
+    return sum;
+}
 
 // The input as a pass reads it, traced on the way: its length and the CRC-32
 // of its bytes, so that the second pass can tell whether it read the bytes
@@ -24,14 +47,7 @@ class TracingInput final : public ByteInput {
     int32_t read(uint8_t* buffer, uint32_t count) override {
         int32_t got = inner_.read(buffer, count);
         if (got <= 0) return got;
-        if (summing_) {
-            // Summed apart from the member, which the bytes could otherwise
-            // be taken to change.
-            uint32_t sum = 0;
-            for (int32_t i = 0; i < got; ++i)
-                sum += buffer[i];
-            sum_ += sum;
-        }
+        if (summing_) sum_ += byte_sum(buffer, static_cast<size_t>(got));
         trace_.bytes += static_cast<uint64_t>(got);
         trace_.crc = libdeflate_crc32(trace_.crc, buffer, static_cast<size_t>(got));
         return got;
@@ -166,40 +182,139 @@ void store_bits(uint8_t* out, uint64_t bits) {
 // zero bits.  False when a write failed.
 //
 // Fewer than 8 bits wait in `pending` between symbols.  While the block has
-// room for eight more bytes, each code joins them and all eight are stored
-// at once, the whole bytes among them kept; near the end of the block the
+// room for eight more bytes, codes join them and all eight are stored at
+// once, the whole bytes among them kept: one code at a time for the symbols
+// of runs and markers, `group` codes at a time for a stretch of bytes that
+// stand for themselves, `group` being as many codes of the longest length as
+// fit in the 57 bits above the pending ones.  Near the end of the block the
 // whole bytes go one at a time, so that every block written is full.
+template <int group>
 bool pack_codes(const EncoderState& s, BlockReader& input, BlockWriter& out) {
     uint64_t pending = 0;
-    int pending_bits = 0;
+    unsigned pending_bits = 0;
     uint8_t* next = out.buffer + out.length;
     uint8_t* const room_limit = out.buffer + kBlockSize - 8;
     bool written = true;
-    repeat_code(
-        input, [&](int symbol) __attribute__((always_inline)) {
-            pending |= uint64_t{s.code[symbol]} << pending_bits;
-            pending_bits += s.code_length[symbol];
-            if (next <= room_limit) [[likely]] {
-                store_bits(next, pending);
-                next += pending_bits >> 3;
-                pending >>= pending_bits & ~7;
-                pending_bits &= 7;
-                return true;
+    const uint16_t* const code = s.code;
+    const uint8_t* const length = s.code_length;
+    auto put_symbol = [&](int symbol) __attribute__((always_inline)) {
+        pending |= uint64_t{code[symbol]} << pending_bits;
+        pending_bits += length[symbol];
+        if (next <= room_limit) [[likely]] {
+            store_bits(next, pending);
+            next += pending_bits >> 3;
+            pending >>= pending_bits & ~7u;
+            pending_bits &= 7;
+            return true;
+        }
+        out.length = static_cast<uint32_t>(next - out.buffer);
+        for (; written && pending_bits >= 8; pending_bits -= 8) {
+            written = out.put(static_cast<uint8_t>(pending));
+            pending >>= 8;
+        }
+        next = out.buffer + out.length;
+        return written;
+    };
+    auto put_plain = [&](const uint8_t* p, size_t count) __attribute__((always_inline)) {
+        while (count > 0) {
+            // A code is at most two bytes long: this many fit before the
+            // last store of eight bytes would leave the block.
+            size_t room = next <= room_limit ? static_cast<size_t>(room_limit - next) / 2 : 0;
+            size_t take = std::min(count, room) / group * group;
+            if (take == 0) {
+                if (!put_symbol(*p++)) return false;
+                --count;
+                continue;
             }
-            out.length = static_cast<uint32_t>(next - out.buffer);
-            for (; written && pending_bits >= 8; pending_bits -= 8) {
-                written = out.put(static_cast<uint8_t>(pending));
-                pending >>= 8;
+            uint64_t bits = pending;
+            unsigned used = pending_bits;
+            uint8_t* to = next;
+            for (const uint8_t* stop = p + take; p != stop; p += group) {
+                for (int i = 0; i < group; ++i) {
+                    bits |= uint64_t{code[p[i]]} << used;
+                    used += length[p[i]];
+                }
+                store_bits(to, bits);
+                to += used >> 3;
+                bits >>= used & ~7u;
+                used &= 7;
             }
-            next = out.buffer + out.length;
-            return written;
-        });
+            pending = bits;
+            pending_bits = used;
+            next = to;
+            count -= take;
+        }
+        return true;
+    };
+    repeat_code(input, put_symbol, put_plain);
     out.length = static_cast<uint32_t>(next - out.buffer);
     if (written && pending_bits > 0) written = out.put(static_cast<uint8_t>(pending));
     return written;
 }
 
+bool pack_all_codes(const EncoderState& s, BlockReader& input, BlockWriter& out) {
+    int longest = 1;
+    for (uint8_t bits : s.code_length)
+        longest = std::max<int>(longest, bits);
+    switch (std::min(57 / longest, 8)) {
+        case 3:
+            return pack_codes<3>(s, input, out);
+        case 4:
+            return pack_codes<4>(s, input, out);
+        case 5:
+            return pack_codes<5>(s, input, out);
+        case 6:
+            return pack_codes<6>(s, input, out);
+        case 7:
+            return pack_codes<7>(s, input, out);
+        default:
+            return pack_codes<8>(s, input, out);
+    }
+}
+
+// Counts bytes into eight tables in turn, so that a byte that comes again
+// soon does not wait for its own count.
+void count_bytes(uint64_t (&counts)[kCountTables][kSymbolCount], const uint8_t* p, size_t count) {
+    for (; count >= 8; p += 8, count -= 8) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        ++counts[0][x & 0xFF];
+        ++counts[1][x >> 8 & 0xFF];
+        ++counts[2][x >> 16 & 0xFF];
+        ++counts[3][x >> 24 & 0xFF];
+        ++counts[4][x >> 32 & 0xFF];
+        ++counts[5][x >> 40 & 0xFF];
+        ++counts[6][x >> 48 & 0xFF];
+        ++counts[7][x >> 56];
+    }
+    for (; count > 0; --count)
+        ++counts[0][*p++];
+}
+
 }  // namespace
+
+size_t plain_bytes(const uint8_t* p, size_t count, int last) {
+    if (count < 2 || p[0] == kRepeatMarker || (p[0] == last && p[1] == last)) return 0;
+    size_t i = 1;
+#if defined(__SSE2__)
+    // Sixteen at a time, each against the bytes before and after it.
+    const __m128i marker = _mm_set1_epi8(static_cast<char>(kRepeatMarker));
+    for (; i + 17 <= count; i += 16) {
+        __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1));
+        __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        __m128i row = _mm_and_si128(_mm_cmpeq_epi8(here, before), _mm_cmpeq_epi8(here, after));
+        __m128i stop = _mm_or_si128(row, _mm_cmpeq_epi8(here, marker));
+        if (int mask = _mm_movemask_epi8(stop); mask != 0) {
+            return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+        }
+    }
+#endif
+    for (; i + 1 < count; ++i) {
+        if (p[i] == kRepeatMarker || (p[i] == p[i - 1] && p[i + 1] == p[i])) return i;
+    }
+    return i;
+}
 
 bool count_symbols(EncoderState& s, ByteInput& input, uint8_t* block) {
     for (TreeNode& n : s.node)
@@ -208,19 +323,21 @@ bool count_symbols(EncoderState& s, ByteInput& input, uint8_t* block) {
     BlockReader reader;
     reader.start(tracing, block);
     // Counted in full and cut to 65535 afterwards, which is the same as
-    // stopping each count there.  Symbols in turn go to four tables, so that
-    // a symbol that comes again soon does not wait for its own count; rows
-    // of 512 make a table's place a shift.
-    uint32_t counts[kCountTables][512] = {};
-    unsigned turn = 0;
+    // stopping each count there.
+    uint64_t counts[kCountTables][kSymbolCount] = {};
     repeat_code(
-        reader, [&](int symbol) __attribute__((always_inline)) {
-            ++counts[turn++ % kCountTables][symbol];
+        reader,
+        [&](int symbol) __attribute__((always_inline)) {
+            ++counts[0][symbol];
+            return true;
+        },
+        [&](const uint8_t* p, size_t count) __attribute__((always_inline)) {
+            count_bytes(counts, p, count);
             return true;
         });
     for (int i = 0; i < kSymbolCount; ++i) {
-        uint32_t count = 0;
-        for (const uint32_t* table : counts)
+        uint64_t count = 0;
+        for (const uint64_t* table : counts)
             count += table[i];
         s.node[i].weight = static_cast<uint16_t>(count < kMaxWeight ? count : kMaxWeight);
     }
@@ -296,7 +413,7 @@ SqueezeResult squeeze_stream(EncoderState& s, ByteInput& input, ByteOutput& outp
     TracingInput tracing(input, false);
     BlockReader reader;
     reader.start(tracing, buffers.input);
-    bool packed = pack_codes(s, reader, writer);
+    bool packed = pack_all_codes(s, reader, writer);
     if (reader.failed) return SqueezeResult::kReadFailed;
     if (!packed || !writer.flush()) return SqueezeResult::kWriteFailed;
     // Codes were made for the bytes the first pass counted: other bytes may

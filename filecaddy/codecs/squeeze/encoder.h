@@ -2,6 +2,7 @@
 // over the input (counting, then coding) and fixed tables only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "filecaddy/codecs/squeeze/format.h"
@@ -20,13 +21,23 @@ struct TreeNode {
     int16_t second;
 };
 
+// How many of the `count` bytes at `p` stand for themselves in the repeat
+// coding, given that the byte before them, `last` (-1 for none), was sent as
+// itself and starts no run yet: they stop before a 0x90 and before the third
+// byte of a row of equal bytes.  The last of the bytes is never included, as
+// what follows it is not known.
+size_t plain_bytes(const uint8_t* p, size_t count, int last);
+
 // The repeat coding: hands each symbol of the repeat-coded input to `emit`
 // and the end symbol last, or stops early when `emit` returns false.  A byte
 // stands for itself; every 0x90 becomes 0x90 0 and never joins a run; a byte
 // that occurs 3 to 255 times in a row becomes the byte, 0x90 and the count
 // (twice in a row it is sent twice); a longer run is cut after 255.
-template <class Emit>
-void repeat_code(BlockReader& input, Emit&& emit) {
+//
+// Stretches of bytes that stand for themselves, found a block at a time,
+// go to `emit_plain` (pointer, count) instead, which returns false to stop.
+template <class Emit, class EmitPlain>
+void repeat_code(BlockReader& input, Emit&& emit, EmitPlain&& emit_plain) {
     const uint8_t* p = input.buffer + input.position;
     const uint8_t* end = input.buffer + input.length;
     auto next = [&]() -> int {
@@ -41,7 +52,12 @@ void repeat_code(BlockReader& input, Emit&& emit) {
     // next byte starts afresh (at the start and after a marker).
     int last = -1;
     while (true) {
-        // Most bytes differ from the one before and stand for themselves.
+        // Most bytes stand for themselves.
+        if (size_t plain = plain_bytes(p, static_cast<size_t>(end - p), last); plain > 0) {
+            if (!emit_plain(p, plain)) return;
+            p += plain;
+            last = p[-1];
+        }
         while (p != end && *p != last && *p != kRepeatMarker) {
             last = *p++;
             if (!emit(last)) return;
@@ -75,6 +91,17 @@ void repeat_code(BlockReader& input, Emit&& emit) {
         if (!emit(byte)) return;
         last = byte;
     }
+}
+
+// The same, every symbol to `emit`.
+template <class Emit>
+void repeat_code(BlockReader& input, Emit&& emit) {
+    repeat_code(input, emit, [&emit](const uint8_t* p, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            if (!emit(p[i])) return false;
+        }
+        return true;
+    });
 }
 
 // What one pass read of its input: the number of bytes and their CRC-32.

@@ -45,6 +45,17 @@ void squeeze(benchmark::State& state, bool text) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plain.size()));
 }
 
+// The counting pass alone: the rest of squeeze is the coding pass.
+void count(benchmark::State& state, bool text) {
+    const std::string& plain = plain_data(text);
+    for (auto _ : state) {
+        MemoryInput input(plain);
+        bool counted = count_symbols(testing::test_encoder(), input, testing::test_buffers().input);
+        benchmark::DoNotOptimize(counted);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plain.size()));
+}
+
 // Many small files: what building the decoder's tables costs each file.
 void unsqueeze_small(benchmark::State& state) {
     static const std::string plain = testing::text_like(2000);
@@ -73,6 +84,8 @@ void unsqueeze(benchmark::State& state, bool text, bool reference) {
 
 BENCHMARK_CAPTURE(squeeze, text, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(squeeze, random, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(count, text, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(count, random, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(unsqueeze, text, true, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(unsqueeze, random, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(unsqueeze, text_reference, true, true)->Unit(benchmark::kMillisecond);
