@@ -21,6 +21,7 @@ HeaderStatus read_squeezed_header(ExpandWork& work, BlockReader& input) {
         case squeeze::HeaderStatus::kNoUsableName:
             return HeaderStatus::kNoUsableName;
         case squeeze::HeaderStatus::kBadTree:
+            work.header.problem = "its decode tree is damaged";
             return HeaderStatus::kBadHeader;
     }
     static_assert(sizeof squeezed.header.stored_name == kStoredNameBytes);
@@ -33,8 +34,44 @@ ExpandResult expand_squeezed(ExpandWork& work, BlockReader& input, BlockWriter& 
     squeeze::DecoderWork& squeezed = work.squeeze;
     squeeze::DecodeResult result =
         squeeze::decode_data(squeezed.tree, squeezed.table, input, output);
-    return {result.write_failed, result.checksum, result.size,
+    return {result.write_failed, false, result.checksum, result.size,
             result.checksum == squeezed.header.checksum};
+}
+
+// ---- crunched
+
+HeaderStatus read_crunched_header(ExpandWork& work, BlockReader& input) {
+    crunch::StampedHeader& header = work.stamped;
+    crunch::HeaderStatus status = crunch::read_stamped_header(input, header);
+    static_assert(sizeof header.stored_name == kStoredNameBytes);
+    std::memcpy(work.header.stored_name, header.stored_name, kStoredNameBytes);
+    std::memcpy(work.header.output_name, header.output_name, kUsableNameBytes);
+    switch (status) {
+        case crunch::HeaderStatus::kOk:
+            break;
+        case crunch::HeaderStatus::kCutShort:
+            return HeaderStatus::kNotCompressed;
+        case crunch::HeaderStatus::kNoUsableName:
+            return HeaderStatus::kNoUsableName;
+        case crunch::HeaderStatus::kNoRevision:
+            work.header.problem = "its header is cut short";
+            return HeaderStatus::kBadHeader;
+    }
+    if (!crunch::scheme_of(header.significant_revision, work.crunch_scheme)) {
+        work.header.problem = "made by a later version of the format";
+        return HeaderStatus::kBadHeader;
+    }
+    return HeaderStatus::kOk;
+}
+
+ExpandResult expand_crunched(ExpandWork& work, BlockReader& input, BlockWriter& output) {
+    bool checksum_follows = work.stamped.error_detection == crunch::kChecksumFollows;
+    crunch::DecodeResult result =
+        crunch::decode_crunched(work.crunch, work.crunch_scheme, checksum_follows, input, output);
+    bool matches = !result.damaged &&
+                   (!checksum_follows ||
+                    (result.stored_checksum_read && result.stored_checksum == result.checksum));
+    return {result.write_failed, result.damaged, result.checksum, result.size, matches};
 }
 
 // ---- the formats by their second byte
@@ -42,12 +79,14 @@ ExpandResult expand_squeezed(ExpandWork& work, BlockReader& input, BlockWriter& 
 struct FormatEntry {
     uint8_t second_byte;
     Format format;
+    const char* progress_word;
     HeaderStatus (*read_header)(ExpandWork&, BlockReader&);
     ExpandResult (*expand)(ExpandWork&, BlockReader&, BlockWriter&);
 };
 
 constexpr FormatEntry kFormats[] = {
-    {0xFF, Format::kSqueezed, read_squeezed_header, expand_squeezed},
+    {0xFF, Format::kSqueezed, "USQ", read_squeezed_header, expand_squeezed},
+    {0xFE, Format::kCrunched, "UNCR", read_crunched_header, expand_crunched},
 };
 
 const FormatEntry& entry_of(Format format) {
@@ -59,9 +98,14 @@ const FormatEntry& entry_of(Format format) {
 
 }  // namespace
 
+const char* progress_word(Format format) {
+    return entry_of(format).progress_word;
+}
+
 HeaderStatus read_stream_header(ExpandWork& work, BlockReader& input) {
     work.header.stored_name[0] = '\0';
     work.header.output_name[0] = '\0';
+    work.header.problem = "";
     if (input.next() != kSignatureByte) return HeaderStatus::kNotCompressed;
     int second = input.next();
     for (const FormatEntry& entry : kFormats) {

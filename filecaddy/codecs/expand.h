@@ -13,6 +13,8 @@
 #include <cstdint>
 
 #include "filecaddy/codecs/block_io.h"
+#include "filecaddy/codecs/crunch/decoder.h"
+#include "filecaddy/codecs/crunch/header.h"
 #include "filecaddy/codecs/squeeze/decoder.h"
 #include "filecaddy/codecs/stored_name.h"
 
@@ -24,6 +26,7 @@ inline constexpr uint8_t kSignatureByte = 0x76;
 
 enum class Format : uint8_t {
     kSqueezed,  // 0x76 0xFF
+    kCrunched,  // 0x76 0xFE, LZW in an old and a new version
 };
 
 // The stored name as the header holds it, cut to this many bytes with its
@@ -36,6 +39,9 @@ struct StreamHeader {
     char stored_name[kStoredNameBytes];
     // The name the plain file gets (see stored_name.h).
     char output_name[kUsableNameBytes];
+    // What is wrong with a header that comes back kBadHeader, for messages
+    // that say it in words.
+    const char* problem;
 };
 
 enum class HeaderStatus {
@@ -45,17 +51,22 @@ enum class HeaderStatus {
     kNotCompressed,
     // The stored name leaves nothing to name a file with.
     kNoUsableName,
-    // The rest of the header cannot be decoded (a squeezed file's tree).
+    // The rest of the header cannot be used: a squeezed file's tree, a
+    // version of the format the entry does not know, a header cut short.
     kBadHeader,
 };
 
 struct ExpandResult {
     // A write came back short or failed; decoding stopped there.
     bool write_failed;
+    // The data could not be decoded to its end (a code that stands for
+    // nothing, the input ending first); what decoded before was written.
+    bool damaged;
     // The 16-bit sum and the number of the plain bytes produced.
     uint16_t checksum;
     uint32_t size;
-    // The sum is the one the file stores.
+    // The data decoded whole and its sum is the one the file stores (or the
+    // file stores none that the format defines).
     bool checksum_matches;
 };
 
@@ -64,7 +75,14 @@ struct ExpandResult {
 struct ExpandWork {
     StreamHeader header;
     squeeze::DecoderWork squeeze;
+    crunch::StampedHeader stamped;
+    crunch::Scheme crunch_scheme;
+    crunch::DecoderWork crunch;
 };
+
+// The line that shows a file of the format being expanded ("USQ" for a
+// squeezed file), as the Q command shows it.
+const char* progress_word(Format format);
 
 // Reads the signature and the header of the format it names; on kOk the
 // reader stands at the format's coded data and `work.header` is filled.

@@ -1,0 +1,46 @@
+// header.h -- the head that crunched and CrLZH files share: after the two
+// signature bytes, the stored name up to a NUL (anything after the three
+// characters of the extension is a comment or date stamps, no part of the
+// name), then four bytes: the revision of the program that wrote the file,
+// the significant revision (what a reader must know to decode it), the kind
+// of error detection (0: a 16-bit checksum after the data) and a spare byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "filecaddy/codecs/block_io.h"
+#include "filecaddy/codecs/stored_name.h"
+
+namespace filecaddy::crunch {
+
+// The stored name kept with its NUL; the rest of a longer name field is read
+// past.
+inline constexpr size_t kKeptNameBytes = 64;
+// An error-detection byte of 0: the checksum follows the data.
+inline constexpr uint8_t kChecksumFollows = 0;
+
+struct StampedHeader {
+    char stored_name[kKeptNameBytes];
+    char output_name[codecs::kUsableNameBytes];
+    uint8_t reference_revision;
+    uint8_t significant_revision;
+    uint8_t error_detection;
+    uint8_t spare;
+};
+
+enum class HeaderStatus {
+    kOk,
+    // The input ends before the name field's NUL.
+    kCutShort,
+    // The stored name leaves nothing to name a file with.
+    kNoUsableName,
+    // The input ends inside the four revision bytes.
+    kNoRevision,
+};
+
+// Reads what follows the two signature bytes; on kOk the reader stands at the
+// first byte of the coded data.
+HeaderStatus read_stamped_header(codecs::BlockReader& input, StampedHeader& header);
+
+}  // namespace filecaddy::crunch
