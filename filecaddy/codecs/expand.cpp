@@ -43,8 +43,16 @@ ExpandResult expand_squeezed(ExpandWork& work, BlockReader& input, BlockWriter& 
 HeaderStatus read_crunched_header(ExpandWork& work, BlockReader& input) {
     crunch::StampedHeader& header = work.stamped;
     crunch::HeaderStatus status = crunch::read_stamped_header(input, header);
-    static_assert(sizeof header.stored_name == kStoredNameBytes);
-    std::memcpy(work.header.stored_name, header.stored_name, kStoredNameBytes);
+    // The name field shown without its date stamps, which are no text.
+    size_t shown = 0;
+    for (size_t i = 0; i < header.stored_length; ++i) {
+        if (header.stamp_at > 0 && i + 1 >= header.stamp_at &&
+            i < header.stamp_at + crunch::kStampBytes) {
+            continue;
+        }
+        work.header.stored_name[shown++] = header.stored_name[i];
+    }
+    work.header.stored_name[shown] = '\0';
     std::memcpy(work.header.output_name, header.output_name, kUsableNameBytes);
     switch (status) {
         case crunch::HeaderStatus::kOk:

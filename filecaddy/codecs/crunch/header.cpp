@@ -7,18 +7,30 @@ HeaderStatus read_stamped_header(codecs::BlockReader& input, StampedHeader& head
     header = StampedHeader{};
     // A name field may carry a comment of any length; what does not fit is
     // read past, so that any field ends at its NUL or at the end of the file.
+    // Byte 0x01 starts date stamps: their BCD bytes may be 0x00 (a zero
+    // minute) without ending the field.
     size_t kept = 0;
+    int stamp_bytes = 0;
     while (true) {
         int c = input.next();
         if (c < 0) {
             header.stored_name[0] = '\0';
             return HeaderStatus::kCutShort;
         }
-        if (c == 0) break;
+        if (stamp_bytes > 0) {
+            --stamp_bytes;
+        } else if (c == kStampsFollow && header.stamp_at == 0) {
+            header.stamp_at = kept + 1;
+            stamp_bytes = kStampBytes;
+        } else if (c == 0) {
+            break;
+        }
         if (kept + 1 < kKeptNameBytes) header.stored_name[kept++] = static_cast<char>(c);
     }
     header.stored_name[kept] = '\0';
-    if (!codecs::usable_name({header.stored_name, kept}, codecs::StoredIn::kCompressedFile,
+    header.stored_length = kept;
+    size_t name_length = header.stamp_at > 0 ? header.stamp_at - 1 : kept;
+    if (!codecs::usable_name({header.stored_name, name_length}, codecs::StoredIn::kCompressedFile,
                              header.output_name)) {
         return HeaderStatus::kNoUsableName;
     }

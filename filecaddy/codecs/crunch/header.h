@@ -19,9 +19,17 @@ namespace filecaddy::crunch {
 inline constexpr size_t kKeptNameBytes = 64;
 // An error-detection byte of 0: the checksum follows the data.
 inline constexpr uint8_t kChecksumFollows = 0;
+// In the name field, byte 0x01 and this many bytes of date stamps (BCD).
+inline constexpr uint8_t kStampsFollow = 0x01;
+inline constexpr int kStampBytes = 15;
 
 struct StampedHeader {
+    // The name field as stored, its stamps included, cut to fit.
     char stored_name[kKeptNameBytes];
+    size_t stored_length;
+    // Just past the byte 0x01 that begins the stamps in stored_name; 0 when
+    // the field holds none.
+    size_t stamp_at;
     char output_name[codecs::kUsableNameBytes];
     uint8_t reference_revision;
     uint8_t significant_revision;
