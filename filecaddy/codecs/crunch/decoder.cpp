@@ -22,6 +22,16 @@ struct CodeReader {
 
     // Tops the bits up to more than 56, or to what the input has left.
     void refill() {
+        if (input.position + 8 <= input.length) {
+            uint64_t word = 0;
+            for (int i = 0; i < 8; ++i)
+                word = word << 8 | input.buffer[input.position + i];
+            int take = (64 - count) / 8;
+            bits |= (take == 8 ? word : word >> (64 - 8 * take)) << (64 - count - 8 * take);
+            input.position += static_cast<uint32_t>(take);
+            count += 8 * take;
+            return;
+        }
         while (count <= 56) {
             int byte = input.next();
             if (byte < 0) return;
@@ -156,7 +166,8 @@ struct RunLengthStage {
 
 // ---- the strings of the codes
 
-void define(DecoderWork& work, int code, int prefix, uint8_t byte) {
+void define(DecoderWork& work, int code, int prefix, uint8_t byte, uint64_t written_at) {
+    work.written_at[code] = written_at;
     work.prefix[code] = static_cast<uint16_t>(prefix);
     work.last[code] = byte;
     work.first[code] = work.first[prefix];
@@ -165,6 +176,7 @@ void define(DecoderWork& work, int code, int prefix, uint8_t byte) {
 }
 
 void define_byte(DecoderWork& work, int code, uint8_t byte) {
+    work.written_at[code] = kNowhere;
     work.prefix[code] = kNoPrefix;
     work.last[code] = work.first[code] = byte;
     work.length[code] = 1;
@@ -184,24 +196,52 @@ uint8_t* write_string(const DecoderWork& work, int code, uint8_t* at) {
 }
 
 // The LZW stage's output, handed to the run-length stage a piece at a time.
+// The staging area holds what was handed on last (up to kHistoryBytes of
+// it) before what is still to be handed on; `base` is the position in the
+// whole output of the area's first byte.
 struct Staging {
     DecoderWork& work;
     RunLengthStage& runs;
-    uint8_t* end = work.staging;
+    uint8_t* const area = work.staging;
+    uint8_t* begin = area;
+    uint8_t* end = area;
+    uint64_t base = 0;
+    // Where the string written last began, in the whole output.
+    uint64_t last_start = 0;
 
-    bool full() const { return end - work.staging >= kStagingBytes; }
+    uint64_t position(const uint8_t* at) const { return base + static_cast<uint64_t>(at - area); }
+
     bool pass_on() {
-        bool ok = runs.take(work.staging, static_cast<size_t>(end - work.staging));
-        end = work.staging;
+        bool ok = runs.take(begin, static_cast<size_t>(end - begin));
+        size_t held = static_cast<size_t>(end - area);
+        size_t keep = held < static_cast<size_t>(kHistoryBytes) ? held : kHistoryBytes;
+        std::memmove(area, end - keep, keep);
+        base += held - keep;
+        begin = end = area + keep;
         return ok;
     }
+
     bool put_string(int code) {
-        end = write_string(work, code, end);
-        return !full() || pass_on();
-    }
-    bool put_byte(uint8_t byte) {
-        *end++ = byte;
-        return !full() || pass_on();
+        last_start = position(end);
+        int n = work.length[code];
+        uint64_t at = work.written_at[code];
+        if (n == 1) {
+            *end = work.last[code];
+        } else if (at != kNowhere && at >= base) {
+            const uint8_t* from = area + (at - base);
+            if (from + n <= end) {
+                std::memcpy(end, from, static_cast<size_t>(n));
+            } else {
+                // The string just made, arriving at once: its prefix was
+                // written last, and its last byte follows.
+                std::memcpy(end, from, static_cast<size_t>(n - 1));
+                end[n - 1] = work.last[code];
+            }
+        } else {
+            write_string(work, code, end);
+        }
+        end += n;
+        return end - begin < kStagingBytes || pass_on();
     }
 };
 
@@ -259,21 +299,21 @@ int decode_old(DecoderWork& work, CodeReader& codes, Staging& staging) {
         uint8_t first;
         if (work.length[code] != 0) {
             first = work.first[code];
-            if (!staging.put_string(code)) return 0;
         } else {
-            // The string about to be made, its predecessor's string and that
-            // string's first byte: it must arrive where that string goes.
+            // The string about to be made arrives: its predecessor's string
+            // and that string's first byte, which must go where it arrived.
             first = work.first[old];
             if (entries == kCodeCount ||
                 old_position(work, static_cast<uint16_t>(old), first, false) != code) {
                 return 1;
             }
-            if (!staging.put_string(old) || !staging.put_byte(first)) return 0;
         }
         if (entries < kCodeCount) {
-            define(work, old_position(work, static_cast<uint16_t>(old), first, true), old, first);
+            define(work, old_position(work, static_cast<uint16_t>(old), first, true), old, first,
+                   staging.last_start);
             ++entries;
         }
+        if (!staging.put_string(code)) return 0;
         old = code;
     }
 }
@@ -307,15 +347,23 @@ void place(DecoderWork& work, int code, int prefix, uint8_t byte) {
     work.slot[at] = static_cast<uint16_t>(code);
 }
 
+// The hash table the cruncher made as it went, made at once when it is
+// full: until then no code changes, and only then does the table decide.
+void fill_slots(DecoderWork& work) {
+    std::memset(work.slot, 0xFF, sizeof work.slot);
+    for (int code = kFirstFreeCode; code < kCodeCount; ++code)
+        place(work, code, work.prefix[code], work.last[code]);
+}
+
 // With the table full, the string (prefix, byte) takes over the code of the
 // first string along its chain that was not sent since it was made; none,
 // and it is not made.
-void take_over(DecoderWork& work, int prefix, uint8_t byte) {
+void take_over(DecoderWork& work, int prefix, uint8_t byte, uint64_t written_at) {
     int first = first_slot(prefix, byte);
     for (int at = first; work.slot[at] != kEmptySlot; at = next_slot(at, first)) {
         int code = work.slot[at];
         if (!work.referenced[code]) {
-            define(work, code, prefix, byte);
+            define(work, code, prefix, byte, written_at);
             return;
         }
     }
@@ -323,7 +371,6 @@ void take_over(DecoderWork& work, int prefix, uint8_t byte) {
 
 void empty_table(DecoderWork& work) {
     std::memset(work.length + kEndCode, 0, sizeof work.length[0] * (kCodeCount - kEndCode));
-    std::memset(work.slot, 0xFF, sizeof work.slot);
     std::memset(work.referenced, 0, sizeof work.referenced);
 }
 
@@ -356,13 +403,12 @@ int decode_new(DecoderWork& work, CodeReader& codes, Staging& staging) {
                 } else {
                     return 1;
                 }
-                define(work, next_code, old, first);
+                define(work, next_code, old, first, staging.last_start);
                 work.referenced[next_code] = false;
-                place(work, next_code, old, first);
-                ++next_code;
+                if (++next_code == kCodeCount) fill_slots(work);
             } else {
                 if (work.length[code] == 0) return 1;
-                take_over(work, old, work.first[code]);
+                take_over(work, old, work.first[code], staging.last_start);
             }
         } else if (work.length[code] == 0) {
             return 1;

@@ -30,11 +30,15 @@ bool scheme_of(uint8_t significant_revision, Scheme& scheme);
 inline constexpr int kCodeCount = 4096;
 inline constexpr int kHashSlots = 5003;
 inline constexpr uint16_t kNoPrefix = 0xFFFF;
+inline constexpr uint64_t kNowhere = ~uint64_t{0};
 // The longest string a code can stand for: each new string is one byte
 // longer than a string that was there before it.
 inline constexpr int kLongestString = kCodeCount;
-// The LZW stage writes here before the run-length stage reads it.
+// The LZW stage writes here before the run-length stage reads it, a piece of
+// kStagingBytes at a time, keeping the last kHistoryBytes it wrote: a string
+// made lately is copied from where it was written.
 inline constexpr int kStagingBytes = 16384;
+inline constexpr int kHistoryBytes = 32768;
 
 // Every table the decoder works in, for one file at a time.
 struct DecoderWork {
@@ -45,6 +49,9 @@ struct DecoderWork {
     uint8_t last[kCodeCount];
     uint8_t first[kCodeCount];
     uint16_t length[kCodeCount];
+    // Where in all that the LZW stage wrote each code's string was written
+    // when it was made (kNowhere for none).
+    uint64_t written_at[kCodeCount];
     // Old version: the next position on each collision chain (0: none).
     uint16_t chain[kCodeCount];
     // New version: the cruncher's hash table as the decoder follows it (the
@@ -52,7 +59,7 @@ struct DecoderWork {
     // been sent since its string was made.
     uint16_t slot[kHashSlots];
     bool referenced[kCodeCount];
-    uint8_t staging[kStagingBytes + kLongestString];
+    uint8_t staging[kHistoryBytes + kStagingBytes + kLongestString + 16];
 };
 
 struct DecodeResult {
