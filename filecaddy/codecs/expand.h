@@ -80,6 +80,9 @@ struct ExpandWork {
     crunch::DecoderWork crunch;
 };
 
+// What a file is not when read_stream_header says kNotCompressed, in words.
+inline constexpr const char kNotCompressedText[] = "not a squeezed or crunched file";
+
 // The line that shows a file of the format being expanded ("USQ" for a
 // squeezed file), as the Q command shows it.
 const char* progress_word(Format format);

@@ -235,7 +235,8 @@ int unsqueeze_file(const char* name) {
             break;
     }
 
-    put_format("USQ: %s  ->  %s", name, work.header.output_name);
+    put_format("%s: %s  ->  %s", codecs::progress_word(work.header.format), name,
+               work.header.output_name);
     set_output_path(work.header.output_name);
     if (output_is_input()) {
         close_input();

@@ -16,7 +16,7 @@ constexpr const char kVersion[] = "FILECADDY 1.8\n";
 constexpr const char kUsage[] =
     "usage: filecaddy [DRIVE:\\DIRECTORY [PATTERN]]\n"
     "       filecaddy --squeeze FILE... [-o DIR] [--force]\n"
-    "       filecaddy --unsqueeze FILE... [-o DIR] [--force]\n"
+    "       filecaddy --expand FILE... [-o DIR] [--force]\n"
     "       filecaddy --lbr list|extract|add|delete|undelete|reorganize LIBRARY [MEMBER...]\n"
     "                 [-o DIR] [--force] [--slots N]\n"
     "       filecaddy --help | --version\n";
@@ -29,7 +29,8 @@ constexpr const char kHelp[] =
     "host names, with no list and no questions:\n"
     "\n"
     "  --squeeze FILE...     squeeze each file (REPORT.TXT gives REPORT.TQT)\n"
-    "  --unsqueeze FILE...   unsqueeze each file under the name it holds\n"
+    "  --expand FILE...      expand each squeezed or crunched file under the name\n"
+    "                        it holds (--unsqueeze does the same)\n"
     "  --lbr ACTION LIBRARY [MEMBER...]\n"
     "      list                  the members, their sizes and CRCs\n"
     "      extract [MEMBER...]   the members named (wildcards * and ?), or all\n"
@@ -43,7 +44,7 @@ constexpr const char kHelp[] =
     "                        directory of each input)\n"
     "  --force               outputs may replace existing files\n"
     "\n"
-    "A name stored in a squeezed file or a library never places a file outside\n"
+    "A name stored in a compressed file or a library never places a file outside\n"
     "the output directory.  Exit status: 0 done, 1 one file or more refused or\n"
     "failed (the others are done), 2 usage.\n";
 
@@ -226,7 +227,7 @@ int run_command_line(int argument_count, char** arguments) {
     }
     const Options& options = args.options;
     if (args.work == Work::kNone)
-        return usage_error("%s", "options without --squeeze, --unsqueeze or --lbr");
+        return usage_error("%s", "options without --squeeze, --expand or --lbr");
     if (options.slots != 0 &&
         (args.work != Work::kLibrary || std::strcmp(args.action, "reorganize") != 0)) {
         return usage_error("%s", "--slots is for --lbr reorganize");

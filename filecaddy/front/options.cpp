@@ -25,6 +25,7 @@ enum : int {
 constexpr option kLongOptions[] = {
     {"squeeze", no_argument, nullptr, kSqueezeOption},
     {"unsqueeze", no_argument, nullptr, kUnsqueezeOption},
+    {"expand", no_argument, nullptr, kUnsqueezeOption},
     {"lbr", required_argument, nullptr, kLibraryOption},
     {"output", required_argument, nullptr, kOutputOption},
     {"force", no_argument, nullptr, kForceOption},

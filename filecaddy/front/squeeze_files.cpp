@@ -249,14 +249,14 @@ bool squeeze_one(const Options& options, const char* path) {
     return false;
 }
 
-const char* header_problem(codecs::HeaderStatus status) {
+const char* header_problem(codecs::HeaderStatus status, const codecs::ExpandWork& expand) {
     switch (status) {
         case codecs::HeaderStatus::kNotCompressed:
-            return "not a squeezed file";
+            return codecs::kNotCompressedText;
         case codecs::HeaderStatus::kNoUsableName:
             return "holds no usable file name";
         case codecs::HeaderStatus::kBadHeader:
-            return "its decode tree is damaged";
+            return expand.header.problem;
         case codecs::HeaderStatus::kOk:
             break;
     }
@@ -275,7 +275,7 @@ bool unsqueeze_one(const Options& options, const char* path) {
     if (reader.failed || status != codecs::HeaderStatus::kOk) {
         dos::close(source);
         say("filecaddy: %s: %s\n", visible(path),
-            reader.failed ? "cannot be read" : header_problem(status));
+            reader.failed ? "cannot be read" : header_problem(status, expand));
         return false;
     }
     // The stored name made a plain name: no directory, drive or device.
@@ -298,6 +298,11 @@ bool unsqueeze_one(const Options& options, const char* path) {
         return false;
     }
     if (!finish_target(target)) return false;
+    if (result.damaged) {
+        say("filecaddy: %s: damaged: %s holds what decoded before the damage\n", visible(path),
+            visible(work.target));
+        return false;
+    }
     if (!result.checksum_matches) {
         say("filecaddy: %s: checksum error: %s may be damaged\n", visible(path),
             visible(work.target));

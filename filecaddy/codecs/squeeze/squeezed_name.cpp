@@ -16,10 +16,9 @@ char plan_squeeze_target(const char* name, char operation, char* squeezed) {
         return operation == 'U' ? 'U' : 'S';
     }
     char* second = squeezed + (dot - squeezed) + 2;
-    if (*second == 'Q') {
-        if (operation == 'S') return 0;
-        return 'U';
-    }
+    if (*second == 'Q' && operation == 'S') return 0;
+    if (operation == 'R' && std::strchr("QZY", *second) != nullptr) return 'U';
+    if (*second == 'Q') return 'U';
     *second = 'Q';
     return operation == 'U' ? 'U' : 'S';
 }

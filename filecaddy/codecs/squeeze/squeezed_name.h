@@ -13,9 +13,10 @@ inline constexpr int kSqueezedNameBytes = 16;
 // Forms the squeezed name of `name` into `squeezed` and settles the
 // operation: 'S' squeeze, 'U' unsqueeze, or 0 when S is refused because the
 // name already looks squeezed.  `operation` is 'S', 'U' or 'R'.  Reverse
-// unsqueezes a name whose extension has 'Q' as its second character and
-// squeezes every other name, those too short to have a second extension
-// character included: no squeezed name is that short.
+// expands a name whose extension has 'Q' (squeezed), 'Z' (crunched) or 'Y'
+// (CrLZH) as its second character and squeezes every other name, those too
+// short to have a second extension character included: no compressed name
+// is that short.
 char plan_squeeze_target(const char* name, char operation, char* squeezed);
 
 }  // namespace filecaddy::squeeze

@@ -38,7 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"DATA.DQT", 'U', "", 'U'}, NameCase{"DATA.TXT", 'U', "", 'U'},
         NameCase{"README", 'U', "", 'U'}, NameCase{"DATA.DQT", 'R', "", 'U'},
         NameCase{"REPORT.TXT", 'R', "REPORT.TQT", 'S'}, NameCase{"README", 'R', "README.QQQ", 'S'},
-        NameCase{"NAME.", 'R', "NAME.QQQ", 'S'}, NameCase{"X.Q", 'R', "X.QQ", 'S'}));
+        NameCase{"NAME.", 'R', "NAME.QQQ", 'S'}, NameCase{"X.Q", 'R', "X.QQ", 'S'},
+        // Crunched and CrLZH names are expanded by Reverse too.
+        NameCase{"VOL-2.DZC", 'R', "", 'U'}, NameCase{"QTZP.DYC", 'R', "", 'U'},
+        NameCase{"VOL-2.DZC", 'S', "VOL-2.DQC", 'S'}, NameCase{"A.Z", 'R', "A.ZQ", 'S'}));
 
 }  // namespace
 }  // namespace filecaddy::squeeze
