@@ -9,6 +9,7 @@
 #include "filecaddy/core/console.h"
 #include "filecaddy/core/file_table.h"
 #include "filecaddy/core/program.h"
+#include "filecaddy/text/expanded_text.h"
 #include "filecaddy/text/line_reader.h"
 #include "filecaddy/text/view_text.h"
 #include "platform/dos.h"
@@ -52,8 +53,8 @@ void view_file(uint8_t key) {
         return;
     }
     file_slots.text_file = handle;
-    start_reading(text_reader, handle);
-    view_text(text_reader, wordstar);
+    const char* stored_name = start_text(text_reader, handle);
+    view_text(text_reader, wordstar, stored_name);
     dos::close(handle);
     file_slots.text_file = 0;
 }

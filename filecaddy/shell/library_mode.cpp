@@ -15,6 +15,7 @@
 #include "filecaddy/core/file_table.h"
 #include "filecaddy/core/program.h"
 #include "filecaddy/core/tagging.h"
+#include "filecaddy/text/expanded_text.h"
 #include "filecaddy/text/line_reader.h"
 #include "filecaddy/text/print_text.h"
 #include "filecaddy/text/view_text.h"
@@ -139,7 +140,9 @@ void start_member_text(int slot) {
 void view_member(bool wordstar) {
     if (!at_active_member()) return;
     start_member_text(library.lib_pointer);
-    view_text(text_reader, wordstar);
+    const LibraryEntry& entry = library.lib_directory[library.lib_pointer];
+    const char* stored_name = start_text(text_reader, library.lib_handle, member_bytes(entry));
+    view_text(text_reader, wordstar, stored_name);
 }
 
 // 1 when printing must stop.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "filecaddy/testing/codec_test_support.h"
+#include "filecaddy/testing/crunch_testing.h"
 #include "filecaddy/tests/core_support.h"
 #include "tests/support/era_fixtures.h"
 
@@ -235,6 +237,71 @@ TEST(ViewInTerminal, EscapeSequencesInAFileNeverReachTheTerminal) {
     for (const auto& s : sequences) {
         EXPECT_EQ(result.output.find(s), std::string::npos) << "sequence reached the terminal";
     }
+}
+
+}  // namespace
+}  // namespace filecaddy_test
+
+namespace filecaddy_test {
+namespace {
+
+// A compressed file shows its plain text, the name stored in it first; a
+// damaged one shows what decoded and then says it is damaged.  Texts longer
+// than one block of the reader come out whole.
+TEST_F(ViewCommand, CompressedFilesShowTheirPlainText) {
+    const std::string text = numbered_lines(1, 12);
+    const std::string long_text = filecaddy::squeeze::testing::text_like(150000, 6);
+    std::string long_squeezed =
+        filecaddy::squeeze::testing::squeeze_bytes(long_text, "L.TXT").bytes;
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string shown;  // the text after the first line
+        const char* first_line;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"S.TQT", filecaddy::squeeze::testing::squeeze_bytes(text, "S.TXT").bytes, text,
+         "Stored Name: S.TXT\n", false},
+        {"C.TZT", filecaddy::crunch::testing::crunch_new(text, "C.TXT"), text,
+         "Stored Name: C.TXT\n", false},
+        {"D.TZT",
+         filecaddy::crunch::testing::new_crunched_file("D.TXT", {'A', 'B', '\n', 300, 256}, ""),
+         "AB\n", "Stored Name: D.TXT\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir drive;
+        write_file(drive / c.name, c.file);
+        const std::string viewed =
+            viewed_part(run_to_exit("V " + kEsc, {{"DOSDRIVE_C", drive.path()}}, "C:\\"));
+        EXPECT_EQ(viewed.rfind(c.first_line + c.shown, 0), 0u) << viewed;
+        EXPECT_EQ(count_of(viewed, alert("The Compressed File Is Damaged: Only What Decoded Is "
+                                         "Shown.") +
+                                       kEndOfFile),
+                  c.damaged ? 1 : 0)
+            << viewed;
+    }
+    TempDir drive;
+    write_file(drive / "L.TQT", long_squeezed);
+    std::string keys = "V";
+    for (int i = 0; i < 200; ++i)
+        keys += " ";
+    const std::string viewed =
+        viewed_part(run_to_exit(keys + kEsc, {{"DOSDRIVE_C", drive.path()}}, "C:\\"));
+    // The text's last line, from beyond the second block of the reader.
+    const std::string last_line = long_text.substr(long_text.rfind("\r\n") + 2);
+    EXPECT_EQ(count_of(viewed, kEndOfFile), 1);
+    EXPECT_NE(viewed.find("\n" + last_line + kEndOfFile), std::string::npos) << last_line;
+}
+
+TEST_F(ViewCommand, EraCrunchedFilesShowTheirText) {
+    SKIP_WITHOUT_ERA_FIXTURE("VOL-2.DZC");
+    write_file(c_ / "VOL-2.DZC", read_file(test_support::era_fixture("VOL-2.DZC")));
+    const std::string viewed = viewed_part(run("V" + kEsc));
+    EXPECT_EQ(
+        viewed.rfind("Stored Name: VOL-2.DOC\nVOL-2 is a CP/M utility that will allow you", 0), 0u)
+        << viewed;
 }
 
 }  // namespace

@@ -16,12 +16,19 @@ void start_reading(LineReader& reader, int handle, uint32_t limit) {
     reader.next = 0;
     reader.filled = 0;
     reader.failed = false;
+    reader.source = nullptr;
+}
+
+void start_reading(LineReader& reader, BlockSource& source) {
+    start_reading(reader, 0);
+    reader.source = &source;
 }
 
 bool refill_block(LineReader& reader) {
     if (reader.remaining == 0 || reader.failed) return false;
     const uint32_t want = std::min(reader.remaining, LineReader::kBlockBytes);
-    const int32_t got = dos::read(reader.handle, reader.block, want);
+    const int32_t got = reader.source != nullptr ? reader.source->fill(reader.block, want)
+                                                 : dos::read(reader.handle, reader.block, want);
     if (got < 0) reader.failed = true;
     if (got <= 0) {
         reader.remaining = 0;

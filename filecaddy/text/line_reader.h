@@ -7,6 +7,18 @@
 
 namespace filecaddy {
 
+// Where a reader's blocks come from when the text is not the bytes of its
+// handle (an expanded compressed file).
+class BlockSource {
+  public:
+    // Up to `size` bytes of the text into `block`: the number, 0 at its end,
+    // negative when DOS refused a read.
+    virtual int32_t fill(uint8_t* block, uint32_t size) = 0;
+
+  protected:
+    ~BlockSource() = default;
+};
+
 // The state of one text being read.  The handle belongs to the caller (it is
 // kept in a shared file slot); the reader only reads from it, from the
 // position the handle stood at when reading started, and never more than
@@ -16,10 +28,11 @@ struct LineReader {
     static constexpr uint32_t kBlockBytes = 64 * 1024;
 
     int handle = 0;
-    uint32_t remaining = 0;  // bytes the source may still supply
-    uint32_t next = 0;       // first unread byte of `block`
-    uint32_t filled = 0;     // bytes in `block`
-    bool failed = false;     // a read was refused by DOS
+    uint32_t remaining = 0;         // bytes the source may still supply
+    uint32_t next = 0;              // first unread byte of `block`
+    uint32_t filled = 0;            // bytes in `block`
+    bool failed = false;            // a read was refused by DOS
+    BlockSource* source = nullptr;  // nullptr: the bytes of `handle`
     uint8_t block[kBlockBytes];
 };
 
@@ -31,6 +44,9 @@ extern LineReader text_reader;
 
 // Starts reading `handle` from its current position.
 void start_reading(LineReader& reader, int handle, uint32_t limit = kWholeFile);
+
+// Starts reading the text that `source` gives.
+void start_reading(LineReader& reader, BlockSource& source);
 
 // Reads the next block of the text into `block` once every byte of the one
 // before is used: false when the text has no more bytes (or DOS refused the

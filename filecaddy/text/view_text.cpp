@@ -8,6 +8,7 @@
 #include "filecaddy/text/view_text.h"
 
 #include "filecaddy/core/console.h"
+#include "filecaddy/text/expanded_text.h"
 #include "filecaddy/text/line_reader.h"
 #include "filecaddy/text/wordstar_filter.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 constexpr size_t kViewLineBytes = 80;  // lines of at most 79 bytes
 constexpr int kPageLines = 21;
+constexpr const char kDamagedText[] = "The Compressed File Is Damaged: Only What Decoded Is Shown.";
 
 struct ViewState {
     char line[filtered_capacity(kViewLineBytes - 1)];
@@ -31,6 +33,7 @@ void show_line(LineReader& reader, bool wordstar) {
     put_text(view.line);
     if (length == 0) {
         view.more = false;
+        if (text_was_damaged(reader)) show_alert(kDamagedText);
         show_alert("End Of File.");
     }
 }
@@ -42,9 +45,10 @@ void show_page(LineReader& reader, bool wordstar) {
 
 }  // namespace
 
-void view_text(LineReader& reader, bool wordstar) {
+void view_text(LineReader& reader, bool wordstar, const char* stored_name) {
     view.more = true;
     show_alert("Press Space Bar To View Next Page, ESC To Quit, Any Other Key For Next Line");
+    if (stored_name != nullptr) put_format("Stored Name: %s\n", stored_name);
     show_page(reader, wordstar);
     for (;;) {
         const uint8_t key = read_key();
