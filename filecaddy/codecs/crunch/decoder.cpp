@@ -291,6 +291,7 @@ int decode_old(DecoderWork& work, CodeReader& codes, Staging& staging) {
     int code;
     if (!codes.take(kOldCodeBits, code)) return 1;
     if (code == kOldEndCode) return 0;
+    if (work.length[code] == 0) return 1;
     if (!staging.put_string(code)) return 0;
     int old = code;
     while (true) {

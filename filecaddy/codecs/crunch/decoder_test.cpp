@@ -30,6 +30,8 @@ using testing::reference_uncrunch;
 Expanded expand_checked(const std::string& file) {
     Expanded e = expand_bytes(file);
     testing::ReferenceResult r = reference_uncrunch(file);
+    // The reference takes any name; the name rule has tests of its own.
+    if (e.header == HeaderStatus::kNoUsableName) return e;
     EXPECT_EQ(e.header == HeaderStatus::kOk, r.header_ok);
     if (e.header != HeaderStatus::kOk) return e;
     EXPECT_TRUE(e.bytes == r.plain) << e.bytes.size() << " bytes against " << r.plain.size();
@@ -312,7 +314,8 @@ TEST(NewVersionStreams, ArbitraryCodesDecodeAlikeInBothDecoders) {
 }
 
 // The seeds of the fuzz target and every input that once broke the decoder
-// decode alike in both decoders.
+// (an old-version file whose first code is no string's, a name field of a
+// NUL alone) decode alike in both decoders.
 TEST(CrunchFuzzFiles, DecodeAlike) {
     std::filesystem::path folder = std::filesystem::path(SOURCE_DIR) / "filecaddy/codecs/crunch";
     int files = 0;
@@ -320,7 +323,8 @@ TEST(CrunchFuzzFiles, DecodeAlike) {
         if (!std::filesystem::exists(folder / dir)) continue;
         for (const auto& entry : std::filesystem::directory_iterator(folder / dir)) {
             SCOPED_TRACE(entry.path().string());
-            expand_checked(squeeze::testing::read_host_file(entry.path().string()));
+            // The fuzz target puts the signature before what it is given.
+            expand_checked("\x76\xFE" + squeeze::testing::read_host_file(entry.path().string()));
             ++files;
         }
     }

@@ -49,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (counted.total > kComparedBytes) return 0;
     codecs::testing::Expanded fast = codecs::testing::expand_bytes(file);
     crunch::testing::ReferenceResult slow = crunch::testing::reference_uncrunch(file);
+    // The reference takes any name; the name rule has tests of its own.
+    if (fast.header == codecs::HeaderStatus::kNoUsableName) return 0;
     if ((fast.header == codecs::HeaderStatus::kOk) != slow.header_ok) std::abort();
     if (fast.header != codecs::HeaderStatus::kOk) return 0;
     if (fast.bytes != slow.plain || fast.result.damaged != slow.damaged ||
