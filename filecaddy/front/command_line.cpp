@@ -18,7 +18,7 @@ constexpr const char kUsage[] =
     "       filecaddy --squeeze FILE... [-o DIR] [--force]\n"
     "       filecaddy --expand FILE... [-o DIR] [--force]\n"
     "       filecaddy --lbr list|extract|add|delete|undelete|reorganize LIBRARY [MEMBER...]\n"
-    "                 [-o DIR] [--force] [--slots N]\n"
+    "                 [-o DIR] [--force] [--slots N] [--expand]\n"
     "       filecaddy --help | --version\n";
 
 constexpr const char kHelp[] =
@@ -33,7 +33,8 @@ constexpr const char kHelp[] =
     "                        it holds (--unsqueeze does the same)\n"
     "  --lbr ACTION LIBRARY [MEMBER...]\n"
     "      list                  the members, their sizes and CRCs\n"
-    "      extract [MEMBER...]   the members named (wildcards * and ?), or all\n"
+    "      extract [MEMBER...]   the members named (wildcards * and ?), or all;\n"
+    "                            with --expand, compressed members expanded\n"
     "      add FILE...           the files as members (the library is made\n"
     "                            when it does not exist)\n"
     "      delete MEMBER...      marks the members deleted\n"
@@ -228,6 +229,9 @@ int run_command_line(int argument_count, char** arguments) {
     const Options& options = args.options;
     if (args.work == Work::kNone)
         return usage_error("%s", "options without --squeeze, --expand or --lbr");
+    if (options.expand && std::strcmp(args.action, "extract") != 0) {
+        return usage_error("%s", "--expand with --lbr is for extract");
+    }
     if (options.slots != 0 &&
         (args.work != Work::kLibrary || std::strcmp(args.action, "reorganize") != 0)) {
         return usage_error("%s", "--slots is for --lbr reorganize");

@@ -25,6 +25,7 @@ int run_command_line(int argument_count, char** arguments);
 struct Options {
     const char* output_dir = nullptr;  // -o; nullptr: each file's own directory
     bool force = false;                // outputs may replace existing files
+    bool expand = false;               // --lbr extract expands compressed members
     int slots = 0;                     // --slots of reorganize; 0: keep the library's
 };
 
@@ -39,6 +40,8 @@ struct Arguments {
     int word_count = 0;
     bool help = false;
     bool version = false;
+    // --expand came before any other work: --unsqueeze's, unless --lbr follows.
+    bool expand_alone = false;
 };
 
 // ---- command_line.cpp
@@ -79,6 +82,15 @@ struct Progress {
     void finish();
 };
 extern Progress progress;
+
+// Expands the compressed file that `source` reads from where it stands (at
+// most `limit` bytes: a whole file, or a member of a library) under the name
+// stored in it, in the output directory or beside `beside`; `label` names the
+// input in messages.  kNotCompressed (nothing said, nothing written) when it
+// is not a compressed file.
+enum class Expansion { kDone, kFailed, kNotCompressed };
+Expansion expand_from(const Options& options, const char* label, const char* beside, int source,
+                      uint32_t limit);
 
 // The squeeze and unsqueeze of a list of files: the exit status.
 int squeeze_files(const Options& options, char** files, int count);

@@ -192,7 +192,26 @@ int list_members() {
     return kExitDone;
 }
 
+// A compressed member expanded under the name stored in it, with --expand:
+// false, with `done` unset, when the member is no compressed file.
+bool expand_one(const Options& options, int slot, bool& done) {
+    const LibraryEntry& entry = lib.lib_directory[slot];
+    char label[kLibraryPathBytes + 40];
+    std::snprintf(label, sizeof label, "%s: %s", front_library.path, host_member_name(entry).text);
+    if (dos::seek(lib.lib_handle, static_cast<int32_t>(record_offset(entry.index)),
+                  dos::kFromStart) < 0) {
+        return false;
+    }
+    progress.start(host_member_name(entry).text, record_offset(entry.length));
+    Expansion expanded = expand_from(options, label, front_library.path, lib.lib_handle,
+                                     record_offset(entry.length));
+    if (expanded == Expansion::kNotCompressed) return false;
+    done = expanded == Expansion::kDone;
+    return true;
+}
+
 bool extract_one(const Options& options, int slot) {
+    if (bool done = false; options.expand && expand_one(options, slot, done)) return done;
     const LibraryEntry& entry = lib.lib_directory[slot];
     // The member's name as the host shows it, and the name it is written
     // under: the one rule for stored names makes a CP/M name ('+', '/', a

@@ -14,6 +14,7 @@ namespace {
 enum : int {
     kSqueezeOption = 1,
     kUnsqueezeOption,
+    kExpandOption,
     kLibraryOption,
     kForceOption,
     kHelpOption,
@@ -25,7 +26,7 @@ enum : int {
 constexpr option kLongOptions[] = {
     {"squeeze", no_argument, nullptr, kSqueezeOption},
     {"unsqueeze", no_argument, nullptr, kUnsqueezeOption},
-    {"expand", no_argument, nullptr, kUnsqueezeOption},
+    {"expand", no_argument, nullptr, kExpandOption},
     {"lbr", required_argument, nullptr, kLibraryOption},
     {"output", required_argument, nullptr, kOutputOption},
     {"force", no_argument, nullptr, kForceOption},
@@ -99,7 +100,22 @@ int parse_arguments(int argument_count, char** arguments, Arguments& args) {
             case kUnsqueezeOption:
                 status = choose(Work::kUnsqueeze, arguments[at]);
                 break;
+            case kExpandOption:
+                // With --lbr, extract expands what it takes out; alone it is
+                // the work of --unsqueeze.
+                if (args.work == Work::kLibrary) {
+                    args.options.expand = true;
+                } else {
+                    status = choose(Work::kUnsqueeze, arguments[at]);
+                    args.expand_alone = status == 0;
+                }
+                break;
             case kLibraryOption:
+                if (args.expand_alone) {
+                    args.work = Work::kNone;
+                    args.expand_alone = false;
+                    args.options.expand = true;
+                }
                 status = choose(Work::kLibrary, "--lbr");
                 args.action = optarg;
                 break;

@@ -33,17 +33,20 @@ struct SqueezeFront {
 SqueezeFront work;
 
 // A host file seen as the codec's input, read a unit at a time.
+// At most `limit` bytes of it are read (a member of a library).
 class UnitInput final : public codecs::ByteInput {
   public:
-    explicit UnitInput(int handle) : handle_(handle) {}
+    explicit UnitInput(int handle, uint32_t limit = UINT32_MAX) : handle_(handle), left_(limit) {}
     int32_t read(uint8_t* buffer, uint32_t count) override {
         if (position_ == length_) {
             // A read fills the unit unless the file ends: after a short one
             // there is nothing more to ask the host for.
-            if (ended_) return 0;
-            int32_t got = dos::read(handle_, work.read_unit, kUnitBytes);
+            if (ended_ || left_ == 0) return 0;
+            const uint32_t want = std::min(kUnitBytes, left_);
+            int32_t got = dos::read(handle_, work.read_unit, want);
             if (got <= 0) return got;
-            ended_ = static_cast<uint32_t>(got) < kUnitBytes;
+            ended_ = static_cast<uint32_t>(got) < want;
+            left_ -= static_cast<uint32_t>(got);
             position_ = 0;
             length_ = static_cast<uint32_t>(got);
             progress.advance(length_);
@@ -61,6 +64,7 @@ class UnitInput final : public codecs::ByteInput {
 
   private:
     int handle_;
+    uint32_t left_;
     uint32_t position_ = 0;
     uint32_t length_ = 0;
     bool ended_ = false;
@@ -263,52 +267,64 @@ const char* header_problem(codecs::HeaderStatus status, const codecs::ExpandWork
     return "";
 }
 
-bool unsqueeze_one(const Options& options, const char* path) {
-    int source = open_source(path);
-    if (source < 0) return false;
-    progress.start(base_name(path), size_of(source));
-    UnitInput input(source);
+}  // namespace
+
+Expansion expand_from(const Options& options, const char* label, const char* beside, int source,
+                      uint32_t limit) {
+    UnitInput input(source, limit);
     BlockReader reader;
     reader.start(input, work.input_block);
     codecs::ExpandWork& expand = work.expand;
     codecs::HeaderStatus status = codecs::read_stream_header(expand, reader);
+    if (!reader.failed && status == codecs::HeaderStatus::kNotCompressed) {
+        return Expansion::kNotCompressed;
+    }
     if (reader.failed || status != codecs::HeaderStatus::kOk) {
-        dos::close(source);
-        say("filecaddy: %s: %s\n", visible(path),
+        say("filecaddy: %s: %s\n", visible(label),
             reader.failed ? "cannot be read" : header_problem(status, expand));
-        return false;
+        return Expansion::kFailed;
     }
     // The stored name made a plain name: no directory, drive or device.
-    output_path(options, path, expand.header.output_name, work.target, sizeof work.target);
-    int target = begin_target(options, path);
-    if (target < 0) {
-        dos::close(source);
-        return false;
-    }
+    output_path(options, beside, expand.header.output_name, work.target, sizeof work.target);
+    int target = begin_target(options, beside);
+    if (target < 0) return Expansion::kFailed;
     UnitOutput output(target);
     BlockWriter writer;
     writer.start(output, work.output_block);
     codecs::ExpandResult result = codecs::expand_data(expand, reader, writer);
     bool written = !result.write_failed && writer.flush() && output.flush();
-    dos::close(source);
     if (reader.failed || !written) {
         dos::host_drop_output(target);
-        say("filecaddy: %s: %s; nothing written\n", visible(path),
+        say("filecaddy: %s: %s; nothing written\n", visible(label),
             reader.failed ? "cannot be read" : "the output cannot be written (disk full?)");
-        return false;
+        return Expansion::kFailed;
     }
-    if (!finish_target(target)) return false;
+    if (!finish_target(target)) return Expansion::kFailed;
     if (result.damaged) {
-        say("filecaddy: %s: damaged: %s holds what decoded before the damage\n", visible(path),
+        say("filecaddy: %s: damaged: %s holds what decoded before the damage\n", visible(label),
             visible(work.target));
-        return false;
+        return Expansion::kFailed;
     }
     if (!result.checksum_matches) {
-        say("filecaddy: %s: checksum error: %s may be damaged\n", visible(path),
+        say("filecaddy: %s: checksum error: %s may be damaged\n", visible(label),
             visible(work.target));
-        return false;
+        return Expansion::kFailed;
     }
-    return true;
+    return Expansion::kDone;
+}
+
+namespace {
+
+bool unsqueeze_one(const Options& options, const char* path) {
+    int source = open_source(path);
+    if (source < 0) return false;
+    progress.start(base_name(path), size_of(source));
+    Expansion expanded = expand_from(options, path, path, source, UINT32_MAX);
+    dos::close(source);
+    if (expanded == Expansion::kNotCompressed) {
+        say("filecaddy: %s: %s\n", visible(path), codecs::kNotCompressedText);
+    }
+    return expanded == Expansion::kDone;
 }
 
 }  // namespace
