@@ -319,7 +319,7 @@ TEST(NewVersionStreams, ArbitraryCodesDecodeAlikeInBothDecoders) {
 TEST(CrunchFuzzFiles, DecodeAlike) {
     std::filesystem::path folder = std::filesystem::path(SOURCE_DIR) / "filecaddy/codecs/crunch";
     int files = 0;
-    for (const char* dir : {"fuzz_corpus", "fuzz_regressions"}) {
+    for (const char* dir : {"fuzz_corpus/uncrunch", "fuzz_regressions/uncrunch"}) {
         if (!std::filesystem::exists(folder / dir)) continue;
         for (const auto& entry : std::filesystem::directory_iterator(folder / dir)) {
             SCOPED_TRACE(entry.path().string());

@@ -2,7 +2,7 @@
 // bytes after the signature 0x76 0xFE as a crunched file.  Decoding must get
 // through without a fault and give what the plain reference decoder gives
 // (when the output stays small enough for the reference to keep whole).
-// The seeds in fuzz_corpus/ are small files of the new version made by the
+// The seeds in fuzz_corpus/uncrunch are small files of the new version made by the
 // tests' encoder (empty, one byte, text, runs and markers), hand-made ones
 // with a reset and filler codes, an undefined code, a name field with date
 // stamps holding a zero byte, and an old-version file of its end code only.
