@@ -143,5 +143,45 @@ TEST(CommandLineExpand, ExpandsEveryFormatAndSaysWhatIsWrong) {
     }
 }
 
+TEST(CommandLineExpand, LibraryExtractExpandsCompressedMembers) {
+    TempDir dir, out;
+    const std::string plain = filecaddy::squeeze::testing::text_like(3000, 4);
+    write_file(dir / "NOTE.DZC", crunch_new(plain, "NOTE.DOC"));
+    write_file(dir / "SQ.TQT", filecaddy::squeeze::testing::squeeze_bytes("sq", "SQ.TXT").bytes);
+    write_file(dir / "PLAIN.TXT", "as it is");
+    ASSERT_EQ(filecaddy_with({"--lbr", "add", dir / "L.LBR", dir / "NOTE.DZC", dir / "SQ.TQT",
+                              dir / "PLAIN.TXT"})
+                  .exit_code,
+              0);
+    RunResult result =
+        filecaddy_with({"--lbr", "extract", dir / "L.LBR", "--expand", "-o", out.path()});
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(names_in(out.path()), (std::vector<std::string>{"NOTE.DOC", "PLAIN.TXT", "SQ.TXT"}));
+    EXPECT_TRUE(read_file(out / "NOTE.DOC") == plain);
+    EXPECT_EQ(read_file(out / "SQ.TXT"), "sq");
+    // A member is whole records: the text keeps its padding.
+    EXPECT_EQ(read_file(out / "PLAIN.TXT").substr(0, 8), "as it is");
+    // --expand before --lbr says the same; with another action it is refused.
+    TempDir again;
+    EXPECT_EQ(filecaddy_with({"--expand", "--lbr", "extract", dir / "L.LBR", "-o", again.path()})
+                  .exit_code,
+              0);
+    EXPECT_EQ(names_in(again.path()), names_in(out.path()));
+    result = filecaddy_with({"--lbr", "list", dir / "L.LBR", "--expand"});
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_THAT(result.errors, HasSubstr("--expand with --lbr is for extract"));
+}
+
+TEST(CommandLineExpand, EraLibraryMembersExpand) {
+    SKIP_WITHOUT_ERA_FIXTURE("DBCONV.LBR");
+    TempDir out;
+    RunResult result = filecaddy_with({"--lbr", "extract", test_support::era_fixture("DBCONV.LBR"),
+                                       "--expand", "-o", out.path()});
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(names_in(out.path()),
+              (std::vector<std::string>{"CONFIELD.CMD", "CONFILE.CMD", "CONGEN.CMD", "CONVERT.DOC",
+                                        "CON_.CMD"}));
+}
+
 }  // namespace
 }  // namespace filecaddy_test
