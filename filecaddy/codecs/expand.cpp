@@ -41,13 +41,12 @@ ExpandResult expand_squeezed(ExpandWork& work, BlockReader& input, BlockWriter& 
 // ---- crunched
 
 HeaderStatus read_crunched_header(ExpandWork& work, BlockReader& input) {
-    crunch::StampedHeader& header = work.stamped;
-    crunch::HeaderStatus status = crunch::read_stamped_header(input, header);
+    StampedHeader& header = work.stamped;
+    StampedStatus status = read_stamped_header(input, header);
     // The name field shown without its date stamps, which are no text.
     size_t shown = 0;
     for (size_t i = 0; i < header.stored_length; ++i) {
-        if (header.stamp_at > 0 && i + 1 >= header.stamp_at &&
-            i < header.stamp_at + crunch::kStampBytes) {
+        if (header.stamp_at > 0 && i + 1 >= header.stamp_at && i < header.stamp_at + kStampBytes) {
             continue;
         }
         work.header.stored_name[shown++] = header.stored_name[i];
@@ -55,13 +54,13 @@ HeaderStatus read_crunched_header(ExpandWork& work, BlockReader& input) {
     work.header.stored_name[shown] = '\0';
     std::memcpy(work.header.output_name, header.output_name, kUsableNameBytes);
     switch (status) {
-        case crunch::HeaderStatus::kOk:
+        case StampedStatus::kOk:
             break;
-        case crunch::HeaderStatus::kCutShort:
+        case StampedStatus::kCutShort:
             return HeaderStatus::kNotCompressed;
-        case crunch::HeaderStatus::kNoUsableName:
+        case StampedStatus::kNoUsableName:
             return HeaderStatus::kNoUsableName;
-        case crunch::HeaderStatus::kNoRevision:
+        case StampedStatus::kNoRevision:
             work.header.problem = "its header is cut short";
             return HeaderStatus::kBadHeader;
     }
@@ -73,7 +72,7 @@ HeaderStatus read_crunched_header(ExpandWork& work, BlockReader& input) {
 }
 
 ExpandResult expand_crunched(ExpandWork& work, BlockReader& input, BlockWriter& output) {
-    bool checksum_follows = work.stamped.error_detection == crunch::kChecksumFollows;
+    bool checksum_follows = work.stamped.error_detection == kChecksumFollows;
     crunch::DecodeResult result =
         crunch::decode_crunched(work.crunch, work.crunch_scheme, checksum_follows, input, output);
     bool matches = !result.damaged &&

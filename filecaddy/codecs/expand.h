@@ -14,8 +14,8 @@
 
 #include "filecaddy/codecs/block_io.h"
 #include "filecaddy/codecs/crunch/decoder.h"
-#include "filecaddy/codecs/crunch/header.h"
 #include "filecaddy/codecs/squeeze/decoder.h"
+#include "filecaddy/codecs/stamped_header.h"
 #include "filecaddy/codecs/stored_name.h"
 
 namespace filecaddy::codecs {
@@ -75,7 +75,7 @@ struct ExpandResult {
 struct ExpandWork {
     StreamHeader header;
     squeeze::DecoderWork squeeze;
-    crunch::StampedHeader stamped;
+    StampedHeader stamped;
     crunch::Scheme crunch_scheme;
     crunch::DecoderWork crunch;
 };

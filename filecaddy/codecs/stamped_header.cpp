@@ -1,9 +1,9 @@
-// header.cpp -- reading the head of a crunched or CrLZH file.
-#include "filecaddy/codecs/crunch/header.h"
+// stamped_header.cpp -- reading the head of a crunched or CrLZH file.
+#include "filecaddy/codecs/stamped_header.h"
 
-namespace filecaddy::crunch {
+namespace filecaddy::codecs {
 
-HeaderStatus read_stamped_header(codecs::BlockReader& input, StampedHeader& header) {
+StampedStatus read_stamped_header(BlockReader& input, StampedHeader& header) {
     header = StampedHeader{};
     // A name field may carry a comment of any length; what does not fit is
     // read past, so that any field ends at its NUL or at the end of the file.
@@ -15,7 +15,7 @@ HeaderStatus read_stamped_header(codecs::BlockReader& input, StampedHeader& head
         int c = input.next();
         if (c < 0) {
             header.stored_name[0] = '\0';
-            return HeaderStatus::kCutShort;
+            return StampedStatus::kCutShort;
         }
         if (stamp_bytes > 0) {
             --stamp_bytes;
@@ -30,21 +30,21 @@ HeaderStatus read_stamped_header(codecs::BlockReader& input, StampedHeader& head
     header.stored_name[kept] = '\0';
     header.stored_length = kept;
     size_t name_length = header.stamp_at > 0 ? header.stamp_at - 1 : kept;
-    if (!codecs::usable_name({header.stored_name, name_length}, codecs::StoredIn::kCompressedFile,
-                             header.output_name)) {
-        return HeaderStatus::kNoUsableName;
+    if (!usable_name({header.stored_name, name_length}, StoredIn::kCompressedFile,
+                     header.output_name)) {
+        return StampedStatus::kNoUsableName;
     }
     uint8_t revision[4];
     for (uint8_t& byte : revision) {
         int c = input.next();
-        if (c < 0) return HeaderStatus::kNoRevision;
+        if (c < 0) return StampedStatus::kNoRevision;
         byte = static_cast<uint8_t>(c);
     }
     header.reference_revision = revision[0];
     header.significant_revision = revision[1];
     header.error_detection = revision[2];
     header.spare = revision[3];
-    return HeaderStatus::kOk;
+    return StampedStatus::kOk;
 }
 
-}  // namespace filecaddy::crunch
+}  // namespace filecaddy::codecs

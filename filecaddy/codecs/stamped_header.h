@@ -1,4 +1,4 @@
-// header.h -- the head that crunched and CrLZH files share: after the two
+// stamped_header.h -- the head that crunched and CrLZH files share: after the two
 // signature bytes, the stored name up to a NUL (anything after the three
 // characters of the extension is a comment or date stamps, no part of the
 // name), then four bytes: the revision of the program that wrote the file,
@@ -12,7 +12,7 @@
 #include "filecaddy/codecs/block_io.h"
 #include "filecaddy/codecs/stored_name.h"
 
-namespace filecaddy::crunch {
+namespace filecaddy::codecs {
 
 // The stored name kept with its NUL; the rest of a longer name field is read
 // past.
@@ -30,14 +30,14 @@ struct StampedHeader {
     // Just past the byte 0x01 that begins the stamps in stored_name; 0 when
     // the field holds none.
     size_t stamp_at;
-    char output_name[codecs::kUsableNameBytes];
+    char output_name[kUsableNameBytes];
     uint8_t reference_revision;
     uint8_t significant_revision;
     uint8_t error_detection;
     uint8_t spare;
 };
 
-enum class HeaderStatus {
+enum class StampedStatus {
     kOk,
     // The input ends before the name field's NUL.
     kCutShort,
@@ -49,6 +49,6 @@ enum class HeaderStatus {
 
 // Reads what follows the two signature bytes; on kOk the reader stands at the
 // first byte of the coded data.
-HeaderStatus read_stamped_header(codecs::BlockReader& input, StampedHeader& header);
+StampedStatus read_stamped_header(BlockReader& input, StampedHeader& header);
 
-}  // namespace filecaddy::crunch
+}  // namespace filecaddy::codecs
