@@ -1,8 +1,9 @@
 // clock.cpp -- the time and date (2Ch, 2Ah): the host's local time, or with
 // DOSCLOCK=fast a virtual clock that each reading moves on by one second,
 // so that timed pauses take no real time; the clock of the layer's own timed
-// waits, which follows the same setting; and the sleep a program waiting on
-// the clock takes between readings (2Fh AX=1680h).
+// waits, which follows the same setting; the sleep a program waiting on the
+// clock takes between readings (2Fh AX=1680h); and, for tests, what the
+// virtual clock has seen.
 #include <time.h>
 
 #include <cerrno>
@@ -24,6 +25,7 @@ struct Clock {
     bool fast = false;
     time_t start = 0;      // the virtual clock's first reading
     int64_t readings = 0;  // seconds it has moved on since
+    int64_t slices_released = 0;
 };
 Clock clock_state;
 
@@ -74,8 +76,15 @@ int64_t wait_clock_ms() {
 }
 }  // namespace detail
 
+VirtualClockCounts virtual_clock_counts() {
+    return VirtualClockCounts{clock_state.readings, clock_state.slices_released};
+}
+
 void release_time_slice() {
-    if (clock_state.fast) return;
+    if (clock_state.fast) {
+        ++clock_state.slices_released;
+        return;
+    }
     struct timespec slice {
         0, kTimeSliceNanoseconds
     };

@@ -160,6 +160,10 @@ void note_removed(const std::string& host_dir, std::string_view host_name);
 void forget_listing(const std::string& host_dir);
 // Forgets every directory and every name given (a new start of the layer).
 void forget_all_listings();
+// The host's real-time clock in nanoseconds, as the listings read it to
+// tell whether a directory's times can still hide a change: a test puts a
+// clock of its own in its place (nullptr gives the host's back).
+void set_listing_clock(int64_t (*now_ns)());
 
 // ---- paths.cpp
 

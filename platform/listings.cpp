@@ -139,11 +139,13 @@ bool same_time(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-int64_t now_ns() {
+int64_t host_now_ns() {
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     return nanoseconds(now);
 }
+
+int64_t (*now_ns)() = host_now_ns;
 
 }  // namespace
 
@@ -712,6 +714,10 @@ void forget_listing(const std::string& host_dir) {
 
 void forget_all_listings() {
     memories = Memories{};
+}
+
+void set_listing_clock(int64_t (*clock)()) {
+    now_ns = clock != nullptr ? clock : host_now_ns;
 }
 
 }  // namespace dos::detail::fs

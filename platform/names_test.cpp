@@ -2,6 +2,7 @@
 // hidden dot names), device names and parse name (29h).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -413,17 +414,35 @@ TEST_F(NamesTest, TheSameHostNamesGetTheSameNamesOnEveryRun) {
     EXPECT_EQ(listed(other.path()), first);
 }
 
+// The host's clock as the listings see it, moved on by `ahead_ns`, for
+// as long as it lives.
+struct MovedListingClock {
+    static inline int64_t ahead_ns = 0;
+    static int64_t now() {
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec + ahead_ns;
+    }
+    MovedListingClock() {
+        ahead_ns = 0;
+        dos::detail::fs::set_listing_clock(now);
+    }
+    ~MovedListingClock() { dos::detail::fs::set_listing_clock(nullptr); }
+};
+
 // A change made behind the layer's back right after one of its own, within
-// the same tick of the host's file clock, is still found a moment later.
+// the same tick of the host's file clock, is still found once that clock
+// has moved on (a tenth of a second here, on a clock the test moves).
 TEST_F(NamesTest, AChangeFromOutsideRightAfterOneOfTheLayersOwnIsFound) {
     mount('A', disk.path());
     start();
+    MovedListingClock clock;
     EXPECT_TRUE(fs_test::search_names("A:*.*", 0).empty());
     int handle = dos::create("A:MINE.TXT", 0);
     ASSERT_GE(handle, 5);
     dos::close(handle);
     put("theirs.txt");
-    usleep(80'000);
+    clock.ahead_ns = 100'000'000;
     EXPECT_THAT(fs_test::search_names("A:*.*", 0), ElementsAre("MINE.TXT", "THEIRS.TXT"));
 }
 

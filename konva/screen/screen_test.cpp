@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "platform/dos.h"
+#include "platform/host.h"
 #include "platform/video.h"
 
 namespace konva {
@@ -91,6 +94,27 @@ TEST(Pause, ElapsedSecondsWrapAtTheMinute) {
     for (const Case& c : kCases) {
         EXPECT_EQ(seconds_elapsed(c.start, c.now), c.elapsed) << c.start << " to " << c.now;
     }
+}
+
+// A pause on the virtual clock: it lasts until more than its seconds have
+// passed on the clock, and gives up its time slice at every reading that
+// finds it not over (on the host's clock each of those sleeps, so that a
+// pause costs no processor time; a pause that spun would release none).
+TEST(Pause, OutlastsItsSecondsAndReleasesTheTimeSliceBetweenReadings) {
+    setenv("DOSCLOCK", "fast", 1);
+    dos::startup_command_line();
+    for (int seconds : {1, 8}) {
+        const dos::VirtualClockCounts before = dos::virtual_clock_counts();
+        pause_seconds(seconds);
+        const dos::VirtualClockCounts after = dos::virtual_clock_counts();
+        const int64_t readings = after.readings - before.readings;
+        EXPECT_GE(readings, seconds + 2)
+            << "the first reading, then more than " << seconds << " s of the clock";
+        EXPECT_GE(after.slices_released - before.slices_released, readings - 2)
+            << "a time slice between every two readings in " << seconds << " s";
+    }
+    unsetenv("DOSCLOCK");
+    dos::startup_command_line();
 }
 
 }  // namespace

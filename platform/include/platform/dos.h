@@ -337,6 +337,17 @@ Date get_date();  // 2Ah
 // DOSCLOCK=fast, whose clock moves by readings alone, it returns at once).
 void release_time_slice();
 
+// Beyond DOS: with DOSCLOCK=fast, what the virtual clock has seen since the
+// start: its readings (each moved it on a second) and the time slices
+// released, so that a test can tell a pause that gives up its time slice
+// between readings from one that spins on them, though neither takes real
+// time.  Both stay 0 on the host's clock.
+struct VirtualClockCounts {
+    int64_t readings = 0;
+    int64_t slices_released = 0;
+};
+VirtualClockCounts virtual_clock_counts();
+
 // The environment strings (name=value) in their stored order.
 const std::vector<std::string>& environment();
 
