@@ -382,10 +382,8 @@ TEST_F(CommandFaults, ASignalPartWayLeavesNoOutput) {
         ASSERT_TRUE(session.wait_for("C:" + std::string(c.source)));
         session.type(c.keys);
         // The output is there, and the read that would go on hangs.
-        for (int i = 0; i < 500 && !file_exists(b_ / c.output); ++i)
-            usleep(10000);
+        ASSERT_TRUE(session.wait_until_hung()) << session.output;
         ASSERT_TRUE(file_exists(b_ / c.output));
-        usleep(50000);
         kill(session.pid, c.signal_number);
         EXPECT_EQ(session.wait_exit(), 128 + c.signal_number);
         EXPECT_FALSE(file_exists(b_ / c.output));

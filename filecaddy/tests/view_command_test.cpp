@@ -230,7 +230,7 @@ TEST(ViewInTerminal, EscapeSequencesInAFileNeverReachTheTerminal) {
     options.environment = {{"DOSDRIVE_C", c.path()}};
     const auto result = test_support::run_in_pty(
         test_support::program_path("filecaddy"),
-        {{"C:ESC.TXT", "V"}, {"End Of File.", "\x1B", 300}, {"C:ESC.TXT", "X", 100}}, options);
+        {{"C:ESC.TXT", "V"}, {"End Of File.", "\x1B"}, {"C:ESC.TXT", "X", true}}, options);
     EXPECT_EQ(result.exit_code, 1) << result.output;
     EXPECT_NE(result.output.find("visible text"), std::string::npos);
     EXPECT_NE(result.output.find("owned"), std::string::npos);

@@ -401,8 +401,8 @@ TEST_F(MenuTwo, XorInAPseudoTerminal) {
                                   {"What Option", "x"},
                                   {"Name of Source file", "IN\r"},
                                   {"Name of target file", "OUT\r"},
-                                  {"what value", "20"},
-                                  {"", "\x1b[F", 300},  // End, once the menu is back
+                                  // End, typed ahead: the next key read is the menu's.
+                                  {"what value", "20\x1b[F"},
                                   {"another?(Y/N)", "n"}},
                                  pty_options(drive_, "", true));
     EXPECT_EQ(result.exit_code, 0) << result.output;

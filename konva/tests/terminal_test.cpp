@@ -73,15 +73,17 @@ class Terminal {
     VTermScreen* screen_ = nullptr;
 };
 
+// On the fast clock the start-up pause passes at once: the banner is the
+// screen as the terminal had it when its rule was drawn.
 TEST(KonvaTerminal, DrawsMenuOneAndEndAsksAnother) {
     TempDir drive;
     auto session = test_support::start_in_pty(test_support::program_path("konva"),
-                                              testing::pty_options(drive));
+                                              testing::pty_options(drive, "", true));
     std::string rule;
     for (int i = 0; i < 30; ++i)
         rule += "\u2550";  // the double rule of code page 437 0xCD
     ASSERT_TRUE(session.wait_for(rule));
-    Terminal banner(session.output);
+    Terminal banner(session.output.substr(0, session.output.find(rule) + rule.size()));
     EXPECT_TRUE(banner.shows(1, 37, "KONVA"));
     EXPECT_TRUE(banner.shows(2, 35, "Version 2.12"));
     EXPECT_EQ(banner.row(6), std::string(25, ' ') + rule);
@@ -215,10 +217,16 @@ TEST(KonvaTerminal, ATerminalTooSmallIsToldTheSizeAndWaitedFor) {
     ASSERT_TRUE(session.wait_for("Make it larger to go on."));
     EXPECT_NE(session.output.find("of 80 columns and 25 rows;"), std::string::npos);
     EXPECT_NE(session.output.find("this one has 70 and 20."), std::string::npos);
-    EXPECT_FALSE(session.wait_for("KONVA", 300)) << "nothing of the screen while too small";
+    // A size still too small is told in its turn, and the screen is still
+    // not drawn by then.
     winsize size{};
-    size.ws_row = 25;
+    size.ws_row = 24;
     size.ws_col = 80;
+    ASSERT_EQ(ioctl(session.master_fd, TIOCSWINSZ, &size), 0);
+    ASSERT_TRUE(session.wait_for("this one has 80 and 24."));
+    EXPECT_EQ(session.output.find("KONVA"), std::string::npos)
+        << "nothing of the screen while too small";
+    size.ws_row = 25;
     ASSERT_EQ(ioctl(session.master_fd, TIOCSWINSZ, &size), 0);
     ASSERT_TRUE(session.wait_for("Source file format"));
     session.type("\x1b[F");

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -214,16 +215,18 @@ PtySession start_in_pty(const std::string& program, const PtyOptions& options) {
     return session;
 }
 
-bool PtySession::wait_for(const std::string& text, int wait_ms) {
+bool PtySession::wait_for(const std::string& text, int wait_ms, size_t from) {
     auto deadline = Clock::now() + std::chrono::milliseconds(wait_ms);
+    auto holds = [&] {
+        return from <= output.size() && output.find(text, from) != std::string::npos;
+    };
     while (true) {
-        if (!text.empty() && output.find(text) != std::string::npos) return true;
+        if (!text.empty() && holds()) return true;
         pollfd fd{master_fd, POLLIN, 0};
         int left = remaining_ms(deadline);
         if (left == 0) return text.empty();
         if (poll(&fd, 1, left) > 0) {
-            if (!drain(master_fd, output))
-                return text.empty() || output.find(text) != std::string::npos;
+            if (!drain(master_fd, output)) return text.empty() || holds();
         }
     }
 }
@@ -240,6 +243,24 @@ void PtySession::type(const std::string& keys) {
             wait_for("", 5);
         }
     }
+}
+
+bool PtySession::wait_until_hung(int wait_ms) {
+#ifdef SYS_pause
+    const long pause_call = SYS_pause;
+#else
+    const long pause_call = SYS_rt_sigsuspend;  // the C library's pause() where the kernel has none
+#endif
+    const std::string calls = "/proc/" + std::to_string(pid) + "/syscall";
+    auto deadline = Clock::now() + std::chrono::milliseconds(wait_ms);
+    while (Clock::now() < deadline) {
+        // The number of the call the process is blocked in, or "running".
+        std::ifstream in(calls);
+        long call = -1;
+        if (in >> call && call == pause_call) return true;
+        wait_for("", 10);
+    }
+    return false;
 }
 
 int PtySession::wait_exit(int wait_ms) {
@@ -282,14 +303,14 @@ RunResult run_in_pty(const std::string& program, const std::vector<PtyStep>& ste
                      const PtyOptions& options, bool hang_up) {
     PtySession session = start_in_pty(program, options);
     RunResult result;
+    size_t typed_at = 0;  // how much output there was when the last keys were typed
     for (const auto& step : steps) {
-        if (!step.wait_for.empty() && !session.wait_for(step.wait_for, options.timeout_ms)) {
+        if (!step.wait_for.empty() &&
+            !session.wait_for(step.wait_for, options.timeout_ms, step.after_keys ? typed_at : 0)) {
             result.timed_out = true;
             break;
         }
-        if (step.delay_ms > 0) {
-            session.wait_for("", step.delay_ms);
-        }
+        typed_at = session.output.size();
         session.type(step.keys);
     }
     if (hang_up) {

@@ -42,11 +42,13 @@ RunResult run_piped(const std::string& program, const std::string& keys,
                     const RunOptions& options = {});
 
 // One step of a pseudo-terminal session: wait until the screen output holds
-// `wait_for` (when not empty, up to the timeout), then type `keys`.
+// `wait_for` (when not empty, up to the timeout), then type `keys`.  With
+// `after_keys`, only what the program wrote after the previous step's keys
+// counts: the step waits for the program's answer to them.
 struct PtyStep {
     std::string wait_for;
     std::string keys;
-    int delay_ms = 0;  // pause before typing
+    bool after_keys = false;
 };
 
 struct PtyOptions : RunOptions {
@@ -68,9 +70,12 @@ struct PtySession {
     int pid = -1;
     std::string output;
     // Reads what is available (up to `wait_ms`) into `output`; true when the
-    // output then holds `text`.
-    bool wait_for(const std::string& text, int wait_ms = 10000);
+    // output from `from` on then holds `text`.
+    bool wait_for(const std::string& text, int wait_ms = 10000, size_t from = 0);
     void type(const std::string& keys);
+    // Reads the terminal until the program sits in pause(), where a planned
+    // hang (DOSFAULT's `hang`) leaves it; false when it is not there in time.
+    bool wait_until_hung(int wait_ms = 10000);
     // Waits for the program to end; returns the exit status (128 + signal).
     int wait_exit(int wait_ms = 10000);
     double cpu_seconds = 0;  // processor time the program used, once it has ended
