@@ -28,6 +28,7 @@ void crc16_block(benchmark::State& state, Crc16Path path) {
 }
 BENCHMARK_CAPTURE(crc16_block, tables, Crc16Path::kTables);
 BENCHMARK_CAPTURE(crc16_block, carry_less, Crc16Path::kCarryLess);
+BENCHMARK_CAPTURE(crc16_block, wide_carry_less, Crc16Path::kWideCarryLess);
 
 }  // namespace
 }  // namespace filecaddy

@@ -28,19 +28,21 @@ TEST(LibraryCrc, MatchesTheBitwiseFormByEveryPath) {
     for (char& c : bytes)
         c = static_cast<char>(random());
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    for (Crc16Path path : {Crc16Path::kTables, Crc16Path::kCarryLess}) {
+    for (Crc16Path path : {Crc16Path::kTables, Crc16Path::kCarryLess, Crc16Path::kWideCarryLess}) {
         if (!crc16_path_available(path)) continue;
         const int way = static_cast<int>(path);
         const std::string check = "123456789";
         EXPECT_EQ(crc16_update_by(path, 0, reinterpret_cast<const uint8_t*>(check.data()), 9),
                   0x31C3)
             << way;
-        // Lengths about blocks of 8, 16 and 64 bytes and the 128 below
-        // which the tables serve, the whole of a transfer block, and the
-        // value carried on from a first piece of each length (the second
-        // piece starting at any alignment).
-        for (size_t length : {0,   1,   2,   7,   8,   9,   15,  16,  17,  63,   64,    65,   127,
-                              128, 129, 143, 144, 191, 192, 193, 255, 256, 1000, 19999, 20000}) {
+        // Lengths about blocks of 8, 16, 64 and 256 bytes, the 128 below
+        // which the tables serve and the 512 below which the 64-byte steps
+        // do, the whole of a transfer block, and the value carried on from
+        // a first piece of each length (the second piece starting at any
+        // alignment).
+        for (size_t length : {0,   1,   2,   7,   8,   9,   15,  16,   17,   63,   64,    65,
+                              127, 128, 129, 143, 144, 191, 192, 193,  255,  256,  257,   511,
+                              512, 513, 527, 528, 767, 768, 769, 1000, 1024, 1279, 19999, 20000}) {
             const std::string part = bytes.substr(0, length);
             const uint16_t expected = plain_crc(part);
             EXPECT_EQ(crc16_update_by(path, 0, data, length), expected) << way << " " << length;
