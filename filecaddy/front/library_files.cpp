@@ -18,7 +18,12 @@
 namespace filecaddy::front {
 namespace {
 
-constexpr uint32_t kUnitBytes = 1u << 20;
+// Members move through a buffer of 256 KiB: as large as the DOS layer's own
+// host reads and writes, so that each block goes to the host as it is
+// (nothing read ahead or gathered, no second copy), and small enough that
+// the block read is still in the processor's cache when its CRC is taken
+// and when it is written.  A megabyte took 15% longer.
+constexpr uint32_t kUnitBytes = 256u << 10;
 constexpr size_t kPathBytes = 4096 + 256;
 constexpr int kMaxPatterns = 256;
 // The slots of a library the front makes: room for twice the files added,
