@@ -38,9 +38,10 @@ ExpandResult expand_squeezed(ExpandWork& work, BlockReader& input, BlockWriter& 
             result.checksum == squeezed.header.checksum};
 }
 
-// ---- crunched
+// ---- crunched and CrLZH: one head
 
-HeaderStatus read_crunched_header(ExpandWork& work, BlockReader& input) {
+// Up to the revision bytes.
+HeaderStatus read_stamped(ExpandWork& work, BlockReader& input) {
     StampedHeader& header = work.stamped;
     StampedStatus status = read_stamped_header(input, header);
     // The name field shown without its date stamps, which are no text.
@@ -64,8 +65,18 @@ HeaderStatus read_crunched_header(ExpandWork& work, BlockReader& input) {
             work.header.problem = "its header is cut short";
             return HeaderStatus::kBadHeader;
     }
-    if (!crunch::scheme_of(header.significant_revision, work.crunch_scheme)) {
-        work.header.problem = "made by a later version of the format";
+    return HeaderStatus::kOk;
+}
+
+constexpr const char* kLaterVersion = "made by a later version of the format";
+
+// ---- crunched
+
+HeaderStatus read_crunched_header(ExpandWork& work, BlockReader& input) {
+    HeaderStatus status = read_stamped(work, input);
+    if (status != HeaderStatus::kOk) return status;
+    if (!crunch::scheme_of(work.stamped.significant_revision, work.crunch_scheme)) {
+        work.header.problem = kLaterVersion;
         return HeaderStatus::kBadHeader;
     }
     return HeaderStatus::kOk;
@@ -75,6 +86,27 @@ ExpandResult expand_crunched(ExpandWork& work, BlockReader& input, BlockWriter& 
     bool checksum_follows = work.stamped.error_detection == kChecksumFollows;
     crunch::DecodeResult result =
         crunch::decode_crunched(work.crunch, work.crunch_scheme, checksum_follows, input, output);
+    bool matches = !result.damaged &&
+                   (!checksum_follows ||
+                    (result.stored_checksum_read && result.stored_checksum == result.checksum));
+    return {result.write_failed, result.damaged, result.checksum, result.size, matches};
+}
+
+// ---- CrLZH
+
+HeaderStatus read_crlzh_header(ExpandWork& work, BlockReader& input) {
+    HeaderStatus status = read_stamped(work, input);
+    if (status != HeaderStatus::kOk) return status;
+    if (!crlzh::version_of(work.stamped.significant_revision, work.crlzh_version)) {
+        work.header.problem = kLaterVersion;
+        return HeaderStatus::kBadHeader;
+    }
+    return HeaderStatus::kOk;
+}
+
+ExpandResult expand_crlzh(ExpandWork& work, BlockReader& input, BlockWriter& output) {
+    bool checksum_follows = work.stamped.error_detection == kChecksumFollows;
+    crlzh::DecodeResult result = crlzh::decode_data(work.crlzh, work.crlzh_version, input, output);
     bool matches = !result.damaged &&
                    (!checksum_follows ||
                     (result.stored_checksum_read && result.stored_checksum == result.checksum));
@@ -94,6 +126,7 @@ struct FormatEntry {
 constexpr FormatEntry kFormats[] = {
     {0xFF, Format::kSqueezed, "USQ", read_squeezed_header, expand_squeezed},
     {0xFE, Format::kCrunched, "UNCR", read_crunched_header, expand_crunched},
+    {crlzh::kSecondByte, Format::kCrlzh, "LZH", read_crlzh_header, expand_crlzh},
 };
 
 const FormatEntry& entry_of(Format format) {

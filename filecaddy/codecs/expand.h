@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "filecaddy/codecs/block_io.h"
+#include "filecaddy/codecs/crlzh/decoder.h"
 #include "filecaddy/codecs/crunch/decoder.h"
 #include "filecaddy/codecs/squeeze/decoder.h"
 #include "filecaddy/codecs/stamped_header.h"
@@ -27,6 +28,7 @@ inline constexpr uint8_t kSignatureByte = 0x76;
 enum class Format : uint8_t {
     kSqueezed,  // 0x76 0xFF
     kCrunched,  // 0x76 0xFE, LZW in an old and a new version
+    kCrlzh,     // 0x76 0xFD, LZSS with an adaptive Huffman tree, two versions
 };
 
 // The stored name as the header holds it, cut to this many bytes with its
@@ -78,10 +80,12 @@ struct ExpandWork {
     StampedHeader stamped;
     crunch::Scheme crunch_scheme;
     crunch::DecoderWork crunch;
+    crlzh::Version crlzh_version;
+    crlzh::Decoder crlzh;
 };
 
 // What a file is not when read_stream_header says kNotCompressed, in words.
-inline constexpr const char kNotCompressedText[] = "not a squeezed or crunched file";
+inline constexpr const char kNotCompressedText[] = "not a squeezed, crunched or CrLZH file";
 
 // The line that shows a file of the format being expanded ("USQ" for a
 // squeezed file), as the Q command shows it.

@@ -154,7 +154,7 @@ TEST(CommandLineUnsqueeze, StoredNamesNeverLeaveTheOutputDirectory) {
     RunResult result = filecaddy_with({"--unsqueeze", dir / "DOTS.TQT", dir / "PLAIN.TXT"});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_THAT(result.errors, HasSubstr("DOTS.TQT: holds no usable file name"));
-    EXPECT_THAT(result.errors, HasSubstr("PLAIN.TXT: not a squeezed or crunched file"));
+    EXPECT_THAT(result.errors, HasSubstr("PLAIN.TXT: not a squeezed, crunched or CrLZH file"));
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"DOTS.TQT", "PLAIN.TXT"}));
 }
 

@@ -1,5 +1,5 @@
-// expand_command_test.cpp -- crunched files wherever squeezed files are
-// expanded: Q U and Q R in the list, and the front's --expand, through the
+// expand_command_test.cpp -- crunched and CrLZH files wherever squeezed
+// files are expanded: Q U and Q R in the list, and the front's --expand, through the
 // real program, with the files on disk checked afterwards.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "filecaddy/testing/codec_test_support.h"
+#include "filecaddy/testing/crlzh_testing.h"
 #include "filecaddy/testing/crunch_testing.h"
 #include "filecaddy/tests/core_support.h"
 #include "tests/support/era_fixtures.h"
@@ -88,16 +89,17 @@ TEST_F(ExpandCommand, DamagedAndRefusedFilesBehaveAsSqueezedOnesDo) {
         << screen;
 }
 
-TEST_F(ExpandCommand, EraCrunchedFilesExpand) {
+TEST_F(ExpandCommand, EraCrunchedAndCrlzhFilesExpand) {
     struct Case {
         const char* file;
+        const char* word;
         const char* output;
         bool good;
     };
     const Case cases[] = {
-        {"VOL-2.DZC", "VOL-2.DOC", true},
-        {"MSGTAIL.ZZZ", "MSG_TAIL", true},
-        {"CHAR.DZF", "CHAR.DEF", false},
+        {"VOL-2.DZC", "UNCR", "VOL-2.DOC", true},    {"MSGTAIL.ZZZ", "UNCR", "MSG_TAIL", true},
+        {"CHAR.DZF", "UNCR", "CHAR.DEF", false},     {"QTZP.DYC", "LZH", "QTZP.DOC", true},
+        {"COCONUT.TYT", "LZH", "COCONUT.TXT", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -106,7 +108,7 @@ TEST_F(ExpandCommand, EraCrunchedFilesExpand) {
         write_file(drive_c / c.file, era(c.file));
         std::string screen = run_to_exit(
             "QUB:\r", {{"DOSDRIVE_C", drive_c.path()}, {"DOSDRIVE_B", drive_b.path()}}, "C:\\");
-        EXPECT_NE(screen.find(std::string("UNCR: ") + c.file + "  ->  " + c.output),
+        EXPECT_NE(screen.find(std::string(c.word) + ": " + c.file + "  ->  " + c.output),
                   std::string::npos)
             << screen;
         EXPECT_EQ(names_in(drive_b.path()), std::vector<std::string>{c.output});
@@ -124,22 +126,33 @@ TEST(CommandLineExpand, ExpandsEveryFormatAndSaysWhatIsWrong) {
                                               "L.DOC\0\x30\x30\0\0",
                                               12));
     write_file(dir / "TEXT.TXT", "plain text");
+    using filecaddy::crlzh::Version;
+    const std::string lzh = filecaddy::crlzh::testing::crlzh_file(plain, Version::k1, "LZ.DOC");
+    write_file(dir / "LZ.DYC", lzh);
+    write_file(dir / "CUT.DYC", filecaddy::crlzh::testing::crlzh_file(plain, Version::k2, "CUT.DOC")
+                                    .substr(0, lzh.size() / 2));
     for (const char* option : {"--expand", "--unsqueeze"}) {
         SCOPED_TRACE(option);
         TempDir target;
-        RunResult result =
-            filecaddy_with({option, dir / "GOOD.DZC", dir / "SQ.TQT", dir / "BAD.DZC",
-                            dir / "LATER.DZC", dir / "TEXT.TXT", "-o", target.path()});
+        RunResult result = filecaddy_with({option, dir / "GOOD.DZC", dir / "SQ.TQT",
+                                           dir / "BAD.DZC", dir / "LATER.DZC", dir / "TEXT.TXT",
+                                           dir / "LZ.DYC", dir / "CUT.DYC", "-o", target.path()});
         EXPECT_EQ(result.exit_code, 1);
         EXPECT_TRUE(read_file(target / "GOOD.DOC") == plain);
+        EXPECT_TRUE(read_file(target / "LZ.DOC") == plain);
+        const std::string cut = read_file(target / "CUT.DOC");
+        EXPECT_TRUE(cut.size() > 1000 && cut.size() < plain.size() &&
+                    plain.compare(0, 1000, cut, 0, 1000) == 0);
+        EXPECT_THAT(result.errors, HasSubstr("CUT.DYC: damaged: " + target.path() +
+                                             "/CUT.DOC holds what decoded before the damage"));
         EXPECT_EQ(read_file(target / "SQ.TXT"), "sq");
         EXPECT_EQ(read_file(target / "BAD.DOC"), "AB");
         EXPECT_THAT(result.errors, HasSubstr("BAD.DZC: damaged: " + target.path() +
                                              "/BAD.DOC holds what decoded before the damage"));
         EXPECT_THAT(result.errors, HasSubstr("LATER.DZC: made by a later version of the format"));
-        EXPECT_THAT(result.errors, HasSubstr("TEXT.TXT: not a squeezed or crunched file"));
+        EXPECT_THAT(result.errors, HasSubstr("TEXT.TXT: not a squeezed, crunched or CrLZH file"));
         EXPECT_EQ(names_in(target.path()),
-                  (std::vector<std::string>{"BAD.DOC", "GOOD.DOC", "SQ.TXT"}));
+                  (std::vector<std::string>{"BAD.DOC", "CUT.DOC", "GOOD.DOC", "LZ.DOC", "SQ.TXT"}));
     }
 }
 
