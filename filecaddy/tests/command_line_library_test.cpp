@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -486,6 +487,53 @@ TEST(CommandLineLibrary, AStarIsEveryMember) {
         filecaddy_with({"--lbr", "extract", dir / "T.LBR", "*", "-o", out.path()});
     EXPECT_EQ(result.exit_code, 0) << result.errors;
     EXPECT_EQ(names_in(out.path()), (std::vector<std::string>{"A.TXT", "B.TXT", "EMPTY"}));
+}
+
+// A member is named as the list prints it, whatever CP/M characters its
+// name holds ('+', '/'), in either case; wildcards keep the list's rules.
+TEST(CommandLineLibrary, MembersAreNamedAsTheListPrintsThem) {
+    TempDir dir;
+    write_library(dir / "T.LBR", 2,
+                  {{0x00, "WIPE12+.COM", "plus"},
+                   {0x00, "HEB/BRAD.INF", "slash"},
+                   {0x00, "SHALOM", "bare"},
+                   {0x00, "WIPE12.COM", "plain"}});
+    struct Case {
+        const char* name;
+        std::vector<std::string> listed;  // the names of the lines printed
+    };
+    const Case cases[] = {
+        {"WIPE12+.COM", {"WIPE12+.COM"}},
+        {"wipe12+.com", {"WIPE12+.COM"}},
+        {"HEB/BRAD.INF", {"HEB/BRAD.INF"}},
+        {"heb/*.*", {"HEB/BRAD.INF"}},
+        {"WIPE12?.COM", {"WIPE12+.COM", "WIPE12.COM"}},
+        {"*.COM", {"WIPE12+.COM", "WIPE12.COM"}},
+        {"shalom", {"SHALOM"}},
+        {"*", {"WIPE12+.COM", "HEB/BRAD.INF", "SHALOM", "WIPE12.COM"}},
+        {"HEB_BRAD.INF", {}},
+        {"TOOLONGNAME.COM", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult list = filecaddy_with({"--lbr", "list", dir / "T.LBR", c.name});
+        std::vector<std::string> listed;
+        std::istringstream lines(list.output);
+        for (std::string line; std::getline(lines, line);)
+            listed.push_back(line.substr(0, line.find(' ')));
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(list.exit_code, c.listed.empty() ? 1 : 0) << list.errors;
+    }
+    const std::string before = read_file(dir / "T.LBR");
+    RunResult deleted = filecaddy_with({"--lbr", "delete", dir / "T.LBR", "HEB/BRAD.INF"});
+    EXPECT_EQ(deleted.exit_code, 0) << deleted.errors;
+    EXPECT_EQ(read_library(dir / "T.LBR").entries[2].status, 0xFE);
+    TempDir out;
+    RunResult extracted =
+        filecaddy_with({"--lbr", "extract", dir / "T.LBR", "WIPE12+.COM", "-o", out.path()});
+    EXPECT_EQ(extracted.exit_code, 0) << extracted.errors;
+    EXPECT_EQ(names_in(out.path()), std::vector<std::string>{"WIPE12_.COM"});
+    EXPECT_EQ(read_file(out / "WIPE12_.COM"), padded("plus"));
 }
 
 // reorganize keeps the number of slots unless --slots gives another: more
