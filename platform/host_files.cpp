@@ -150,6 +150,13 @@ int host_open(const char* path, int mode) {
         ::close(fd);
         return detail::fail(kAccessDenied);
     }
+    // A read-only file is not changed in place, by DOS's rule and whoever
+    // runs this (root may open it for writing all the same).
+    if (mode == kReadWriteAccess &&
+        (detail::fs::attributes_of(path, st, base_of(path)) & kReadOnly) != 0) {
+        ::close(fd);
+        return detail::fail(kAccessDenied);
+    }
     return adopt(fd, path);
 }
 

@@ -6,8 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -378,6 +380,50 @@ TEST(CommandLineLibrary, ReorganizeThroughALinkRebuildsWhatItLeadsTo) {
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_THAT(result.errors, HasSubstr("L.LBR: cannot be changed"));
     EXPECT_TRUE(read_file(dir / "real/T.LBR") == packed);
+}
+
+// A library the user may not change (no write permission, or the DOS
+// read-only attribute) is changed by no action, whoever runs the program;
+// it is still read.
+TEST(CommandLineLibrary, AReadOnlyLibraryIsNotChanged) {
+    TempDir dir, out;
+    write_file(dir / "NEW.TXT", "new");
+    struct Case {
+        const char* how;
+        mode_t mode;
+        const char* attribute;  // user.DOSATTRIB, or nullptr
+    };
+    const Case cases[] = {{"mode", 0444, nullptr}, {"attribute", 0644, "0x21"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        write_library(dir / "T.LBR", 2, kSlots);
+        if (c.attribute != nullptr) {
+            ASSERT_EQ(setxattr((dir / "T.LBR").c_str(), "user.DOSATTRIB", c.attribute,
+                               std::strlen(c.attribute), 0),
+                      0);
+        }
+        ASSERT_EQ(chmod((dir / "T.LBR").c_str(), c.mode), 0);
+        const std::string before = read_file(dir / "T.LBR");
+        const std::vector<std::vector<std::string>> changes = {
+            {"--lbr", "add", dir / "T.LBR", dir / "NEW.TXT"},
+            {"--lbr", "delete", dir / "T.LBR", "A.TXT"},
+            {"--lbr", "undelete", dir / "T.LBR", "DEL.TXT"},
+            {"--lbr", "reorganize", dir / "T.LBR"},
+        };
+        for (const std::vector<std::string>& arguments : changes) {
+            SCOPED_TRACE(arguments[1]);
+            const RunResult result = filecaddy_with(arguments);
+            EXPECT_EQ(result.exit_code, 1);
+            EXPECT_THAT(result.errors, HasSubstr("T.LBR: cannot be changed"));
+            EXPECT_TRUE(read_file(dir / "T.LBR") == before);
+        }
+        const RunResult extracted =
+            filecaddy_with({"--lbr", "extract", dir / "T.LBR", "A.TXT", "-o", out.path()});
+        EXPECT_EQ(extracted.exit_code, 0) << extracted.errors;
+        std::filesystem::remove(out / "A.TXT");
+        chmod((dir / "T.LBR").c_str(), 0644);
+        std::filesystem::remove(dir / "T.LBR");
+    }
 }
 
 // What is not a regular file is refused at once, never waited on.

@@ -39,7 +39,8 @@ bool host_reader_gone(int handle);
 
 // Opens the host file `path` for reading (or, with kReadWriteAccess, for
 // reading and writing in place): a handle, or -2 (no such file), -3 (no
-// such directory), -5 (not allowed, or a directory).
+// such directory), -5 (not allowed, a directory, or a read-only file for
+// writing: no write permission or the DOS read-only attribute).
 int host_open(const char* path, int mode = kReadOnlyAccess);
 
 enum class HostKind { kMissing, kFile, kDirectory, kOther };
