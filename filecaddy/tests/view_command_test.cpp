@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "filecaddy/testing/codec_test_support.h"
+#include "filecaddy/testing/crlzh_testing.h"
 #include "filecaddy/testing/crunch_testing.h"
 #include "filecaddy/tests/core_support.h"
 #include "tests/support/era_fixtures.h"
@@ -245,6 +246,14 @@ TEST(ViewInTerminal, EscapeSequencesInAFileNeverReachTheTerminal) {
 namespace filecaddy_test {
 namespace {
 
+// A CrLZH file of `plain` that ends before its end code.
+std::string cut_crlzh_file(const std::string& name, const std::string& plain) {
+    filecaddy::crlzh::testing::FileWriter writer(filecaddy::crlzh::Version::k1, name);
+    for (char c : plain)
+        writer.byte(static_cast<uint8_t>(c));
+    return writer.unfinished();
+}
+
 // A compressed file shows its plain text, the name stored in it first; a
 // damaged one shows what decoded and then says it is damaged.  Texts longer
 // than one block of the reader come out whole.
@@ -268,6 +277,10 @@ TEST_F(ViewCommand, CompressedFilesShowTheirPlainText) {
         {"D.TZT",
          filecaddy::crunch::testing::new_crunched_file("D.TXT", {'A', 'B', '\n', 300, 256}, ""),
          "AB\n", "Stored Name: D.TXT\n", true},
+        {"L.TYT",
+         filecaddy::crlzh::testing::crlzh_file(text, filecaddy::crlzh::Version::k2, "L.TXT"), text,
+         "Stored Name: L.TXT\n", false},
+        {"M.TYT", cut_crlzh_file("M.TXT", "AB\n"), "AB\n", "Stored Name: M.TXT\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,13 +308,20 @@ TEST_F(ViewCommand, CompressedFilesShowTheirPlainText) {
     EXPECT_NE(viewed.find("\n" + last_line + kEndOfFile), std::string::npos) << last_line;
 }
 
-TEST_F(ViewCommand, EraCrunchedFilesShowTheirText) {
-    SKIP_WITHOUT_ERA_FIXTURE("VOL-2.DZC");
-    write_file(c_ / "VOL-2.DZC", read_file(test_support::era_fixture("VOL-2.DZC")));
-    const std::string viewed = viewed_part(run("V" + kEsc));
-    EXPECT_EQ(
-        viewed.rfind("Stored Name: VOL-2.DOC\nVOL-2 is a CP/M utility that will allow you", 0), 0u)
-        << viewed;
+TEST_F(ViewCommand, EraCompressedFilesShowTheirText) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"VOL-2.DZC", "Stored Name: VOL-2.DOC\nVOL-2 is a CP/M utility that will allow you"},
+        {"QTZP.DYC", "Stored Name: QTZP.DOC\nThese two files: ZSM and ZPATCH are needed"},
+    };
+    for (const auto& [file, opening] : cases) {
+        SCOPED_TRACE(file);
+        if (!test_support::era_fixture_present(file)) continue;
+        TempDir drive;
+        write_file(drive / file, read_file(test_support::era_fixture(file)));
+        const std::string viewed =
+            viewed_part(run_to_exit("V" + kEsc, {{"DOSDRIVE_C", drive.path()}}, "C:\\"));
+        EXPECT_EQ(viewed.rfind(opening, 0), 0u) << viewed;
+    }
 }
 
 }  // namespace
