@@ -503,6 +503,8 @@ int create_file(const char* path, uint8_t attributes, bool must_be_new) {
     if (int result = check_writable(resolved.drive); result < 0) return result;
     std::string real;
     if (!write_target(resolved, real)) return fail(kAccessDenied);
+    // An existing file is cut to nothing: what was read ahead of it is gone.
+    if (resolved.exists) settle_reads();
     HostFd fd;
     for (;;) {
         int flags =

@@ -174,4 +174,27 @@ TEST_F(ReadAhead, AKeyWaitFindsTheFileAsAnotherProgramLeftIt) {
     EXPECT_EQ(run.exit_code, 0);
 }
 
+// A create over a file cuts it to nothing, as a write of nothing does: a
+// handle that has read ahead of it finds its end there, and bytes written
+// afterwards through the new handle read as they are.
+TEST_F(ReadAhead, AFileCutByACreateOverItReadsAsCut) {
+    const std::string bytes = numbered_bytes(600000);
+    put("F.DAT", bytes);
+    plan("");
+    int reader = dos::open("A:F.DAT", dos::kReadOnlyAccess);
+    std::string block(10000, '\0');
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(dos::read(reader, block.data(), 10000), 10000);
+    int made = dos::create("A:F.DAT", 0);
+    ASSERT_GE(made, 0);
+    EXPECT_EQ(dos::read(reader, block.data(), 10000), 0);
+    EXPECT_EQ(dos::seek(reader, 0, dos::kFromStart), 0);
+    EXPECT_EQ(dos::read(reader, block.data(), 10000), 0);
+    ASSERT_EQ(dos::write(made, "NEW", 3), 3);
+    EXPECT_EQ(dos::read(reader, block.data(), 10000), 3);
+    EXPECT_EQ(block.substr(0, 3), "NEW");
+    dos::close(made);
+    dos::close(reader);
+}
+
 }  // namespace
