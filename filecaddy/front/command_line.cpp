@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "filecaddy/front/front.h"
 #include "platform/host.h"
@@ -196,6 +198,24 @@ void output_path(const Options& options, const char* source, const char* name, c
         return;
     }
     std::snprintf(out, out_bytes, "%.*s/%s", static_cast<int>(slash - source), source, name);
+}
+
+namespace {
+// The outputs this run has put in place, by the paths it made them under.
+struct RunOutputs {
+    std::unordered_set<std::string> paths;
+};
+RunOutputs run_outputs;
+}  // namespace
+
+bool made_this_run(const char* path) {
+    if (run_outputs.paths.count(path) == 0) return false;
+    say("filecaddy: %s: made from another file of this run; not replaced\n", visible(path));
+    return true;
+}
+
+void note_made(const char* path) {
+    run_outputs.paths.insert(path);
 }
 
 int usage_error(const char* format, const char* detail) {

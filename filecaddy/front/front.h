@@ -71,6 +71,13 @@ const char* visible(const char* text);
 void output_path(const Options& options, const char* source, const char* name, char* out,
                  size_t out_bytes);
 
+// The outputs put in place by this run: a later input of the run that would
+// give one of them (two compressed files storing one name, two members whose
+// names become one DOS name) is refused, --force or not, so that no output
+// of the run takes the place of another.  made_this_run says so when true.
+bool made_this_run(const char* path);
+void note_made(const char* path);
+
 // Shows how far the work on each file has come on standard error, when that
 // is a terminal and the run has taken more than a second; nothing otherwise.
 // A message clears the line; finish clears it at the end of the run.

@@ -282,6 +282,7 @@ bool extract_one(const Options& options, int slot) {
         say("filecaddy: %s: would be the library itself\n", visible(front_library.target));
         return false;
     }
+    if (made_this_run(front_library.target)) return false;
     int output = dos::host_begin_output(front_library.target, options.force);
     if (output < 0) {
         say("filecaddy: %s: %s\n", visible(front_library.target),
@@ -305,6 +306,7 @@ bool extract_one(const Options& options, int slot) {
         say("filecaddy: %s: was made meanwhile; left as it is\n", visible(front_library.target));
         return false;
     }
+    note_made(front_library.target);
     if (std::strcmp(plain_member_name(entry).text, file) != 0) {
         say("filecaddy: %s: %s extracted as %s\n", visible(front_library.path), visible(shown.text),
             file);

@@ -169,6 +169,7 @@ int open_source(const char* path) {
 // Makes the output `work.target` for the source `path`: the handle, or -1
 // after the message.
 int begin_target(const Options& options, const char* path) {
+    if (made_this_run(work.target)) return -1;
     // Without --force the file itself, existing, is refused as any other.
     if (options.force && dos::host_same_file(path, work.target)) {
         say("filecaddy: %s: the output would be the file itself\n", visible(path));
@@ -194,7 +195,10 @@ uint64_t size_of(int handle) {
 
 // Puts a finished output in place: false after the message.
 bool finish_target(int handle) {
-    if (dos::host_finish_output(handle) == 0) return true;
+    if (dos::host_finish_output(handle) == 0) {
+        note_made(work.target);
+        return true;
+    }
     say("filecaddy: %s: %s\n", visible(work.target),
         dos::last_error() == dos::kFileExists ? "was made meanwhile; left as it is"
                                               : "cannot be put in place");

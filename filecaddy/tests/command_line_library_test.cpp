@@ -582,6 +582,25 @@ TEST(CommandLineLibrary, MembersAreNamedAsTheListPrintsThem) {
     EXPECT_EQ(read_file(out / "WIPE12_.COM"), padded("plus"));
 }
 
+// Two members whose CP/M names become one DOS name: the second is not put
+// over the first, --force or not.
+TEST(CommandLineLibrary, TwoMembersOfOneOutputNameKeepTheFirst) {
+    TempDir dir;
+    write_library(dir / "T.LBR", 1, {{0x00, "A+.COM", "plus"}, {0x00, "A/.COM", "slash"}});
+    for (bool force : {false, true}) {
+        SCOPED_TRACE(force ? "--force" : "");
+        TempDir out;
+        std::vector<std::string> arguments = {"--lbr", "extract", dir / "T.LBR", "-o", out.path()};
+        if (force) arguments.push_back("--force");
+        const RunResult result = filecaddy_with(arguments);
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_THAT(result.errors,
+                    HasSubstr("A_.COM: made from another file of this run; not replaced"));
+        EXPECT_EQ(names_in(out.path()), std::vector<std::string>{"A_.COM"});
+        EXPECT_EQ(read_file(out / "A_.COM"), padded("plus"));
+    }
+}
+
 // reorganize keeps the number of slots unless --slots gives another: more
 // for a full library, fewer down to what its members need.
 TEST(CommandLineLibrary, ReorganizeWithAnotherNumberOfSlots) {

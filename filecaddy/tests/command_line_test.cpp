@@ -183,6 +183,51 @@ TEST(CommandLineUnsqueeze, AnExistingOutputIsReplacedOnlyWithForce) {
     EXPECT_THAT(result.errors, HasSubstr("the output would be the file itself"));
 }
 
+// Two inputs of one run that give the same output (two squeezed files
+// storing one name, two files of one name squeezed into one directory):
+// the second is refused, --force or not, and the first output stays as the
+// first input made it.
+TEST(CommandLineUnsqueeze, ASecondFileForAnOutputOfTheRunIsRefused) {
+    struct Case {
+        const char* work;
+        std::vector<std::pair<std::string, std::string>> inputs;  // path, bytes
+        const char* output;
+    };
+    const std::string a = sq::testing::text_like(3000, 1);
+    const std::string b = sq::testing::text_like(3000, 2);
+    const Case cases[] = {
+        {"--expand",
+         {{"A.TQT", sq::testing::squeeze_bytes(a, "SAME.TXT").bytes},
+          {"B.TQT", sq::testing::squeeze_bytes(b, "SAME.TXT").bytes}},
+         "SAME.TXT"},
+        {"--squeeze", {{"one/notes.txt", a}, {"two/notes.txt", b}}, "notes.tqt"},
+    };
+    for (const Case& c : cases) {
+        TempDir in, first;
+        for (const auto& [path, bytes] : c.inputs) {
+            std::filesystem::create_directories(std::filesystem::path(in / path).parent_path());
+            write_file(in / path, bytes);
+        }
+        ASSERT_EQ(filecaddy_with({c.work, "-o", first.path(), in / c.inputs[0].first}).exit_code,
+                  0);
+        for (bool force : {false, true}) {
+            SCOPED_TRACE(std::string(c.work) + (force ? " --force" : ""));
+            TempDir out;
+            std::vector<std::string> arguments = {c.work, "-o", out.path()};
+            if (force) arguments.push_back("--force");
+            for (const auto& input : c.inputs)
+                arguments.push_back(in / input.first);
+            const RunResult result = filecaddy_with(arguments);
+            EXPECT_EQ(result.exit_code, 1);
+            EXPECT_THAT(result.errors,
+                        HasSubstr(std::string(c.output) +
+                                  ": made from another file of this run; not replaced"));
+            EXPECT_EQ(names_in(out.path()), std::vector<std::string>{c.output});
+            EXPECT_TRUE(read_file(out / c.output) == read_file(first / c.output));
+        }
+    }
+}
+
 TEST(CommandLineFaults, AFailedReadOrWriteLeavesNoOutput) {
     const std::string plain = sq::testing::text_like(3 << 20, 11);
     TempDir dir;
