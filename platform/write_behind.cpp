@@ -90,6 +90,10 @@ struct WriteBehind {
     // whether the host has refused room for that once (it is not asked again).
     uint64_t expected_end[kMaxOpenFiles] = {};
     bool expectation_refused[kMaxOpenFiles] = {};
+    // Set while the failure of a write-out is raised as a critical error:
+    // whatever the question does meanwhile (its key wait settles what waits)
+    // leaves those bytes to the answer.
+    bool asking = false;
     // What host file each slot reads, asked once: a read of the file whose
     // bytes wait must find them written.
     struct Identity {
@@ -172,13 +176,21 @@ int flush_gathered() {
             end_gathering();
         }
     } give_up;
+    struct Asking {
+        Asking() { gathered.asking = true; }
+        ~Asking() { gathered.asking = false; }
+        Asking(const Asking&) = delete;
+        Asking& operator=(const Asking&) = delete;
+    };
     while (!write_out()) {
         // Room was set aside: what still fails is the disk.
         int error_number = errno == ENOSPC || errno == EFBIG || errno == EDQUOT ? EIO : errno;
-        if (int result = host_failure(error_number, gathered.drive, true, kAccessDenied);
-            result < 0) {
-            return result;
+        int result = 0;
+        {
+            Asking asking;
+            result = host_failure(error_number, gathered.drive, true, kAccessDenied);
         }
+        if (result < 0) return result;
     }
     give_up.armed = false;
     gathered.start = gathered.start + static_cast<off_t>(gathered.length);
@@ -243,7 +255,7 @@ bool begin(int slot, int fd, int drive) {
 }  // namespace
 
 int settle_writes() {
-    if (gathered.slot < 0) return 0;
+    if (gathered.slot < 0 || gathered.asking) return 0;
     int result = flush_gathered();
     if (gathered.slot >= 0) end_gathering();
     return result;

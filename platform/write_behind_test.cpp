@@ -223,6 +223,28 @@ TEST_F(GatheredWrites, AFaultFoundWhenTheyGoOutIsAWriteFault) {
     EXPECT_LT(read_file(disk / "BIG.DAT").size(), kLarge);
 }
 
+// Without a handler of its own the program is asked "Abort, Retry, Fail?",
+// and the key wait of that question must not try the same bytes again: a
+// disk that keeps failing is asked about once for each answer, Retry tries
+// again and Fail gives the bytes up, and the program goes on.
+TEST_F(GatheredWrites, AFaultThatLastsIsAskedAboutOnceForEachAnswer) {
+    plan("flush:0:eio");
+    test_support::ChildRun run = test_support::run_in_child_keeping_environment("RRF", [] {
+        int handle = dos::create("A:BIG.DAT", 0);
+        const int64_t written = write_blocks(handle, numbered_bytes(kLarge));
+        const int closed = dos::close(handle);
+        dos::terminate(
+            written == -dos::kFailedCriticalError || closed == -dos::kFailedCriticalError ? 0 : 1);
+    });
+    EXPECT_EQ(run.exit_code, 0);
+    size_t asked = 0;
+    for (size_t at = run.output.find("Abort, Retry, Fail?"); at != std::string::npos;
+         at = run.output.find("Abort, Retry, Fail?", at + 1)) {
+        ++asked;
+    }
+    EXPECT_EQ(asked, 3u) << run.output;
+}
+
 TEST_F(GatheredWrites, TheFileSizeLimitIsStillToldByTheWriteThatMeetsIt) {
     test_support::ChildRun run = test_support::run_in_child_keeping_environment("", [] {
         rlimit limit{505000, 505000};
