@@ -49,6 +49,9 @@ struct LibraryFront {
     int pattern_count;
     const char* path;  // the library's host path
     bool made_new;     // the library is being made by this run
+    // The slots this run stored a member in: --force replaces what the
+    // library held, never another file of the same run.
+    bool stored_this_run[kMaxLibraryEntries];
 };
 LibraryFront front_library;
 
@@ -366,6 +369,11 @@ bool add_one(const Options& options, const char* path) {
     char fcb[11];
     cvt_to_fcb(dos_name, fcb);
     int slot = lbr::slot_named(lib, fcb);
+    if (slot != 0 && front_library.stored_this_run[slot]) {
+        say("filecaddy: %s: %s was added from another file of this run; not replaced\n",
+            visible(path), visible(dos_name));
+        return false;
+    }
     if (slot != 0 && !options.force) {
         say("filecaddy: %s: %s is in the library already (--force replaces it)\n", visible(path),
             visible(dos_name));
@@ -394,6 +402,7 @@ bool add_one(const Options& options, const char* path) {
     dos::close(source);
     switch (added.result) {
         case lbr::AddResult::kStored:
+            front_library.stored_this_run[slot] = true;
             return true;
         case lbr::AddResult::kTooLarge:
             say("filecaddy: %s: does not fit in the library\n", visible(path));

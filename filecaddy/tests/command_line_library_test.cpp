@@ -601,6 +601,28 @@ TEST(CommandLineLibrary, TwoMembersOfOneOutputNameKeepTheFirst) {
     }
 }
 
+// Two files of one add that the list names alike: --force replaces a
+// member the library held, never one this add stored.
+TEST(CommandLineLibrary, TwoFilesOfOneMemberNameKeepTheFirst) {
+    TempDir dir;
+    mkdir((dir / "one").c_str(), 0755);
+    mkdir((dir / "two").c_str(), 0755);
+    write_file(dir / "one/a.txt", "first");
+    write_file(dir / "two/a.txt", "second");
+    write_library(dir / "OLD.LBR", 1, {{0x00, "A.TXT", "old"}});
+    for (const char* library : {"NEW.LBR", "OLD.LBR"}) {
+        SCOPED_TRACE(library);
+        const RunResult result = filecaddy_with(
+            {"--lbr", "add", "--force", dir / library, dir / "one/a.txt", dir / "two/a.txt"});
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_THAT(result.errors, HasSubstr("two/a.txt: A.TXT was added from another file of "
+                                             "this run; not replaced"));
+        const Library lib = read_library(dir / library);
+        EXPECT_EQ(lib.active().size(), 1u);
+        EXPECT_EQ(lib.data(lib.member(fcb("A.TXT"))), padded("first"));
+    }
+}
+
 // reorganize keeps the number of slots unless --slots gives another: more
 // for a full library, fewer down to what its members need.
 TEST(CommandLineLibrary, ReorganizeWithAnotherNumberOfSlots) {
