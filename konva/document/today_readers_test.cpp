@@ -6,6 +6,7 @@
 // documents, whose every bold and underlined letter must come out so.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 #include <string>
 
@@ -150,14 +151,30 @@ Marked printed_letters(const std::string& source) {
     return out;
 }
 
-std::string words_of(const std::string& text, bool joined) {
+std::string words_of(const std::string& text) {
     std::istringstream in(text);
     std::string word, words;
     while (in >> word) {
-        if (!joined && !words.empty()) words += ' ';
+        if (!words.empty()) words += ' ';
         words += word;
     }
     return words;
+}
+
+// The text with each word that is broken at a line end after its hyphen
+// made one again, as joining the lines of a paragraph makes it.
+std::string hyphen_breaks_joined(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '-' && text.compare(i + 1, 2, "\r\n") == 0 && i + 3 < text.size() &&
+            !std::isspace(static_cast<unsigned char>(text[i + 3]))) {
+            out += '-';
+            i += 2;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
 }
 
 // The document converted as the program does, through files of a temporary
@@ -193,12 +210,12 @@ TEST(EraDocuments, TextHasTheWordsOfTheAsciiConversion) {
                 .target;
         ASSERT_FALSE(ascii.empty());
         const std::string ascii_text = ascii.substr(0, ascii.size() - 1);  // its end mark
-        // Lines kept, the words are the same words; joined, a word broken at
-        // a line end after its hyphen is one word again, so the letters are
-        // the same letters.
-        EXPECT_EQ(words_of(converted(source, Target::kText, true), false),
-                  words_of(ascii_text, false));
-        EXPECT_EQ(words_of(converted(source, Target::kText), true), words_of(ascii_text, true));
+        // Lines kept, the words are the same words; joined, they are too
+        // (a soft return after a word that filled its line parts it from
+        // the next), except that a word broken after its hyphen is one.
+        EXPECT_EQ(words_of(converted(source, Target::kText, true)), words_of(ascii_text));
+        EXPECT_EQ(words_of(converted(source, Target::kText)),
+                  words_of(hyphen_breaks_joined(ascii_text)));
     }
 }
 

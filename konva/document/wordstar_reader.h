@@ -5,7 +5,10 @@
 // Bit 7 on a character is WordStar's formatting mark (wordstar_codes.h):
 // 0x8D is a soft return, 0xA0 a soft space, and on every other byte it is
 // cleared.  A line whose first character is '.' is a dot command; ".pa" is a
-// page break.  The print controls switch their modes on and off.  0x1A, the
+// page break.  A soft return joined stands for a blank unless the line ends
+// in a blank or a hyphen (WordStar keeps the blank before most of its soft
+// returns, but not all: a word that filled the line has none after it).
+// The print controls switch their modes on and off.  0x1A, the
 // DOS end-of-file mark, ends the text (what follows it is the padding of the
 // last record).  Control bytes without a meaning here, NUL among them, are
 // dropped.
@@ -55,6 +58,7 @@ class WordStarReader {
     // At the end of a line (hard or soft) or of a dot-command line.
     void line_ended(bool carriage_return) {
         line_start_ = true;
+        last_ = 0;
         state_ = carriage_return ? State::kAfterReturn : State::kText;
     }
     void decide_dot_line(Sink& sink);
@@ -63,8 +67,17 @@ class WordStarReader {
         sink.mode(static_cast<Mode>(mode), on_[mode]);
     }
 
+    // How a soft return here joins the lines: directly after a blank, a
+    // hyphen (a soft one is then dropped) or nothing, else with a blank.
+    LineEnd soft_return() const {
+        return last_ == 0 || last_ == ' ' || last_ == '-' ? LineEnd::kSoft : LineEnd::kSoftSpaced;
+    }
+
     State state_ = State::kText;
     bool line_start_ = true;
+    // The last character of the line so far (bit 7 cleared; a tab or a soft
+    // space is a blank, a soft hyphen a hyphen), 0 for none.
+    uint8_t last_ = 0;
     bool on_[kModes] = {};
     uint8_t dot_[kDotLookahead] = {};  // after the '.', bit 7 cleared
     int dot_length_ = 0;
@@ -107,16 +120,18 @@ bool WordStarReader<Sink>::text_byte(uint8_t b, Sink& sink) {
         }
         if (plain(b)) {
             sink.marked_text(&b, 1);
+            last_ = b & 0x7F;
             return true;
         }
     }
     if (b == wordstar::kSoftReturn) {
-        sink.line_end(LineEnd::kSoft);
+        sink.line_end(soft_return());
         line_ended(true);
         return true;
     }
     if (b == wordstar::kSoftSpace) {
         sink.soft_space();
+        last_ = ' ';
         return true;
     }
     if (b == kEndOfFileMark) return false;
@@ -132,12 +147,14 @@ bool WordStarReader<Sink>::text_byte(uint8_t b, Sink& sink) {
             return true;
         case 0x09:
             sink.tab();
+            last_ = ' ';
             return true;
         case 0x0C:  // a form feed
             sink.page_break();
             return true;
         case wordstar::kSoftHyphen:
             sink.soft_hyphen();
+            last_ = '-';
             return true;
         default:
             if (int mode = mode_of_control(c); mode >= 0) toggle(mode, sink);
@@ -156,7 +173,10 @@ bool WordStarReader<Sink>::feed(const uint8_t* p, const uint8_t* end, Sink& sink
                         const auto c = b & 0x7F;
                         return (c >= 0x20) & (c != 0x7F) & (b != wordstar::kSoftSpace);
                     });
-                    if (p != run) sink.marked_text(run, static_cast<size_t>(p - run));
+                    if (p != run) {
+                        sink.marked_text(run, static_cast<size_t>(p - run));
+                        last_ = p[-1] & 0x7F;
+                    }
                     if (p == end) return true;
                 }
                 if (!text_byte(*p++, sink)) return false;

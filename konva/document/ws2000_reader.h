@@ -8,7 +8,7 @@
 // many soft spaces; other codes (a format line, centring) are left out.  A
 // tab is followed by a horizontal-space code that gives its width, which is
 // then part of the tab.  A soft return joined stands for a blank unless the
-// line ends in a blank or a hyphen.
+// line ends in a blank or a hyphen (a soft one too).
 #pragma once
 
 #include <cstddef>
@@ -75,6 +75,7 @@ void Ws2000Reader<Sink>::code_byte(uint8_t b, Sink& sink) {
             return;
         case ws2000::kSoftHyphen:
             sink.soft_hyphen();
+            last_ = '-';  // dropped where the lines are joined: no blank there
             return;
         case ws2000::kHorizontalSpace:
             space_of_tab_ = tab_width;
