@@ -148,7 +148,7 @@ void write_text(int handle, const char* text) {
 int usage_error(const char* format, const char* detail) {
     make_texts();
     say("konva: ");
-    say(format, detail);
+    say(format, visible(detail));
     say("\n%s", texts.usage);
     return kExitUsage;
 }

@@ -108,6 +108,7 @@ struct Plan {
 // The format of a source file from its first bytes; kNone when it cannot
 // be read (the conversion then says why).
 Format detect_file(const char* path) {
+    if (dos::host_kind(path) != dos::HostKind::kFile) return Format::kNone;
     const int handle = dos::host_open(path);
     if (handle < 0) return Format::kNone;
     static uint8_t head[document::kDetectBytes];
@@ -150,7 +151,8 @@ int convert_one(const Plan& plan, const char* source, const char* target, bool r
     Format from = plan.source;
     if (from == Format::kNone && !is_standard(source)) {
         from = detect_file(source);
-        if (from != Format::kNone) say("konva: %s: read as %s\n", source, format_name(from));
+        if (from != Format::kNone)
+            say("konva: %s: read as %s\n", visible(source), format_name(from));
     }
     RouteOf route{
         Route::kDocument, nullptr, {}, plan.today ? plan.today->target : document::Target::kText};
@@ -330,10 +332,10 @@ int run_conversion(const Arguments& args) {
         const std::string target = target_in(args.output_dir, file, extension);
         int done;
         if (!made.insert(target).second) {
-            say("%s %s\n", kMadeThisRun, target.c_str());
+            say("%s %s\n", kMadeThisRun, visible(target.c_str()));
             done = kExitRefused;
         } else if (dos::host_same_file(file, target.c_str())) {
-            say("%s %s\n", kOwnSource, target.c_str());
+            say("%s %s\n", kOwnSource, visible(target.c_str()));
             done = kExitRefused;
         } else {
             done = convert_one(plan, file, target.c_str(), args.force);

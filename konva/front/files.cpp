@@ -12,16 +12,24 @@ bool is_standard(const char* name) {
     return std::strcmp(name, "-") == 0;
 }
 
+bool readable_kind(const char* path) {
+    if (dos::host_kind(path) != dos::HostKind::kOther) return true;
+    say("konva: %s: not a regular file\n", visible(path));
+    return false;
+}
+
 bool read_sequence_option(const char* path, SequenceRecord& record) {
+    if (!is_standard(path) && !readable_kind(path)) return false;
     int handle = is_standard(path) ? -1 : dos::host_open(path);
     if (handle < 0) {
-        say("konva: %s: %s\n", path, sequence_file_message(SequenceFileStatus::kCannotRead));
+        say("konva: %s: %s\n", visible(path),
+            sequence_file_message(SequenceFileStatus::kCannotRead));
         return false;
     }
     SequenceFileStatus status = read_sequence_handle(handle, record);
     dos::close(handle);
     if (status != SequenceFileStatus::kOk) {
-        say("konva: %s: %s\n", path, sequence_file_message(status));
+        say("konva: %s: %s\n", visible(path), sequence_file_message(status));
         return false;
     }
     return true;
@@ -32,19 +40,20 @@ int open_files(const char* source, const char* target, bool replace) {
         state.source_handle = dos::host_standard(0);
     } else {
         if (dos::host_kind(source) == dos::HostKind::kMissing) {
-            say("%s %s\n", kNoSource, source);
+            say("%s %s\n", kNoSource, visible(source));
             return kExitRefused;
         }
+        if (!readable_kind(source)) return kExitRefused;
         state.source_handle = dos::host_open(source);
     }
     if (state.source_handle < 0) {
-        say("%s %s\n", kCannotOpen, source);
+        say("%s %s\n", kCannotOpen, visible(source));
         return kExitRefused;
     }
     state.target_is_file = !is_standard(target);
     if (state.target_is_file && !replace && dos::host_exists(target)) {
         dos::close(state.source_handle);
-        say("%s %s\n", kTargetExists, target);
+        say("%s %s\n", kTargetExists, visible(target));
         return kExitRefused;
     }
     state.target_handle =
@@ -52,7 +61,7 @@ int open_files(const char* source, const char* target, bool replace) {
     if (state.target_handle < 0) {
         dos::close(state.source_handle);
         say("%s %s\n", dos::last_error() == dos::kFileExists ? kTargetExists : kCannotCreate,
-            target);
+            visible(target));
         return kExitRefused;
     }
     return 0;
@@ -67,7 +76,7 @@ int settle_target(int status, const char* target) {
     if (status == kExitRefused && state.target_handle < 0) return status;
     if (dos::host_finish_output(state.target_handle) < 0) {
         say("%s %s\n", dos::last_error() == dos::kFileExists ? kTargetExists : kCannotCreate,
-            target);
+            visible(target));
         return kExitRefused;
     }
     return status;

@@ -89,6 +89,10 @@ bool is_standard(const char* name);
 // A byte-sequence file named on the command line into `record`; false after
 // the message.
 bool read_sequence_option(const char* path, SequenceRecord& record);
+// Whether a named file may be read: a regular file, or one that is missing
+// or cannot be opened (its opening then says why).  A FIFO or a device is
+// refused with a message: opening or reading it could wait for ever.
+bool readable_kind(const char* path);
 // Opens the source and makes the target: 0, or the exit status of the
 // refusal (reported, nothing left behind).  With `replace` the target takes
 // the place of a file of its name.
@@ -109,6 +113,12 @@ bool can_seek(int handle);
 // A message on standard error, formatted as printf does; it takes the place
 // of the progress line.
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// `text`, a name or a value from outside (a path, an argument), as it may go
+// to a terminal: each control character (C0, DEL, and C1 written in UTF-8)
+// in the caret form of cat -v, so that ESC shows as ^[ and nothing in a name
+// can move the cursor, clear the screen or set the window's title.  The
+// text lives until the fourth call after.
+const char* visible(const char* text);
 // From here on reads of the source show the progress, where they can.
 void watch_source();
 // The progress line goes at the end of the work; the status passes.

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <regex>
@@ -402,6 +403,58 @@ TEST(CommandLine, NamesThatStartWithADashAfterTheEndOfOptions) {
     RunResult result = test_support::run_piped(test_support::program_path("konva"), "", options);
     EXPECT_EQ(result.exit_code, 0) << result.errors;
     EXPECT_EQ(read_file(dir / "-out"), "\x90\x91\x9A\xF2\xF5");
+}
+
+// What is not a regular file is refused at once, never waited on: a FIFO
+// that nobody writes would hold the front for ever (- is the way to read a
+// pipe).
+TEST(CommandLine, AFifoIsRefused) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    write_file(dir / "in", "text\r\n");
+    const std::vector<std::vector<std::string>> runs = {
+        {"--from", "W", "--to", "A", dir / "fifo", dir / "out"},
+        {"--from", "auto", "--to", "html", dir / "fifo", dir / "out"},
+        {"--from", "auto", "--to", "X", "-o", dir / "made", dir / "fifo"},
+        {"--op", "not", dir / "fifo", dir / "out"},
+        {"--op", "replace", "--old-file", dir / "fifo", dir / "in", dir / "out"},
+    };
+    std::filesystem::create_directory(dir / "made");
+    for (const std::vector<std::string>& arguments : runs) {
+        SCOPED_TRACE(arguments[1] + " " + arguments[3]);
+        RunResult result = konva_with(arguments);
+        EXPECT_FALSE(result.timed_out);
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_THAT(result.errors, HasSubstr("fifo: not a regular file"));
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fifo", "in", "made"}));
+        EXPECT_TRUE(names_in(dir / "made").empty());
+    }
+}
+
+// Control bytes in names and values from outside reach the terminal as
+// visible characters, never as the sequences that clear the screen or set
+// a window's title.
+TEST(CommandLine, ControlBytesOfNamesAreShownVisibly) {
+    TempDir dir;
+    const std::string strange = dir / "\x1b[2J\x7f.ws";
+    write_file(strange, "text\r\n");
+    std::filesystem::create_directory(dir / "out");
+    const std::vector<std::vector<std::string>> runs = {
+        {"--from", "W", "--to", "A", dir / "\x1b]0;X\x07", dir / "new"},
+        {"--from", "W", "--to", "A", strange, strange},
+        {"--from", "auto", "--to", "text", "-o", dir / "out", strange, strange},
+        {"--op", "replace", "--old-file", dir / "\x1b[2J", strange, dir / "new"},
+        {"--from", "\x1b[2J", "--to", "A", strange, dir / "new"},
+    };
+    for (const std::vector<std::string>& arguments : runs) {
+        SCOPED_TRACE(arguments[1]);
+        const RunResult result = konva_with(arguments);
+        const std::string shown = result.output + result.errors;
+        EXPECT_NE(result.exit_code, 0);
+        EXPECT_EQ(shown.find_first_of("\x1b\x07\x7f"), std::string::npos) << shown;
+        EXPECT_THAT(shown, HasSubstr("^[")) << shown;
+    }
+    EXPECT_THAT(konva_with(runs[2]).errors, HasSubstr("^[[2J^?.ws: read as ASCII"));
 }
 
 TEST(CommandLine, AFailedWriteLeavesNoTarget) {
