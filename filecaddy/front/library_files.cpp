@@ -306,7 +306,9 @@ bool extract_one(const Options& options, int slot) {
         return false;
     }
     if (dos::host_finish_output(output) < 0) {
-        say("filecaddy: %s: was made meanwhile; left as it is\n", visible(front_library.target));
+        say("filecaddy: %s: %s\n", visible(front_library.target),
+            dos::last_error() == dos::kFileExists ? "was made meanwhile; left as it is"
+                                                  : "cannot be put in place");
         return false;
     }
     note_made(front_library.target);

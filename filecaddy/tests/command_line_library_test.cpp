@@ -601,6 +601,21 @@ TEST(CommandLineLibrary, TwoMembersOfOneOutputNameKeepTheFirst) {
     }
 }
 
+// --force never puts a member in the place of a directory, and says why
+// (the directory was there all along, not made meanwhile).
+TEST(CommandLineLibrary, AForcedOutputNamedAsADirectoryIsRefused) {
+    TempDir dir, out;
+    write_library(dir / "T.LBR", 1, {{0x00, "A.TXT", "a"}});
+    mkdir((out / "A.TXT").c_str(), 0755);
+    write_file(out / "A.TXT/KEEP", "kept");
+    const RunResult result =
+        filecaddy_with({"--lbr", "extract", "--force", dir / "T.LBR", "-o", out.path()});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(result.errors, HasSubstr("A.TXT: cannot be put in place"));
+    EXPECT_EQ(read_file(out / "A.TXT/KEEP"), "kept");
+    EXPECT_EQ(names_in(out.path()), std::vector<std::string>{"A.TXT"});
+}
+
 // Two files of one add that the list names alike: --force replaces a
 // member the library held, never one this add stored.
 TEST(CommandLineLibrary, TwoFilesOfOneMemberNameKeepTheFirst) {
