@@ -12,7 +12,6 @@
 #include "filecaddy/front/front.h"
 #include "filecaddy/library/library.h"
 #include "filecaddy/library/operations.h"
-#include "platform/ascii.h"
 #include "platform/host.h"
 
 namespace filecaddy::front {
@@ -30,14 +29,6 @@ constexpr int kMaxPatterns = 256;
 // and never fewer than a small library of the time had.
 constexpr int kFewestNewSlots = 31;
 constexpr int kMostSlots = kMaxLibraryEntries - 1;
-
-// A member named on the command line: its 11-byte name-and-extension form,
-// '?' standing for any character.  A name that cannot be a member's (a
-// part too long, a second dot) names none.
-struct MemberPattern {
-    char fcb[11];
-    bool possible;
-};
 
 struct LibraryFront {
     LibraryState lib;
@@ -113,61 +104,15 @@ void close_library() {
     if (library_open(lib)) lbr::close(lib);
 }
 
-// Fills `field` (`size` positions) from `text` up to `end`: each character
-// upper-cased, '*' making the rest of the field '?', blanks after.  False
-// when the text is longer than the field.
-bool fill_field(const char* text, const char* end, char* field, size_t size) {
-    size_t i = 0;
-    for (const char* p = text; p != end; ++p) {
-        if (*p == '*') {
-            while (i < size)
-                field[i++] = '?';
-            return true;
-        }
-        if (i == size) return false;
-        field[i++] = dos::ascii_upper(*p);
-    }
-    while (i < size)
-        field[i++] = ' ';
-    return true;
-}
-
 // The member names or wildcards of the command line, taken as the list
-// prints names: every character but '*', '?' and the dot stands for itself,
-// so the CP/M names DOS refuses ('WIPE12+.COM', 'HEB/BRAD.INF') can be
-// named too, in either case.  A name without a dot names the members
-// without an extension, as in the list; "*" alone is every member.
+// prints names (member_pattern); "*" alone is every member.
 void set_patterns(char** names, int count) {
     front_library.pattern_count = count;
     for (int i = 0; i < count; ++i) {
-        MemberPattern& pattern = front_library.patterns[i];
-        const char* name = std::strcmp(names[i], "*") == 0 ? "*.*" : names[i];
-        const char* dot = std::strchr(name, '.');
-        const char* end = name + std::strlen(name);
-        const char* ext = dot == nullptr ? end : dot + 1;
-        pattern.possible = std::strchr(ext, '.') == nullptr &&
-                           fill_field(name, dot == nullptr ? end : dot, pattern.fcb, 8) &&
-                           fill_field(ext, end, pattern.fcb + 8, 3);
+        front_library.patterns[i] =
+            member_pattern(std::strcmp(names[i], "*") == 0 ? "*.*" : names[i]);
         front_library.matched[i] = false;
     }
-}
-
-// Whether the member's name, as the list shows it, fits the pattern.
-bool member_fits_pattern(const LibraryEntry& entry, const MemberPattern& pattern) {
-    if (!pattern.possible) return false;
-    const char* stored[2] = {entry.name, entry.ext};
-    const size_t sizes[2] = {sizeof entry.name, sizeof entry.ext};
-    const char* wanted = pattern.fcb;
-    for (int part = 0; part < 2; ++part) {
-        // The part ends at its first blank, as the list shows it.
-        bool ended = false;
-        for (size_t i = 0; i < sizes[part]; ++i, ++wanted) {
-            const char c = stored[part][i];
-            ended = ended || c == ' ' || c == '\0';
-            if (*wanted != '?' && *wanted != (ended ? ' ' : dos::ascii_upper(c))) return false;
-        }
-    }
-    return true;
 }
 
 // The text name of a member as a file name: without the dot that a name
@@ -199,7 +144,7 @@ bool selected(const LibraryEntry& entry) {
     if (front_library.pattern_count == 0) return true;
     bool any = false;
     for (int i = 0; i < front_library.pattern_count; ++i) {
-        if (member_fits_pattern(entry, front_library.patterns[i])) {
+        if (member_name_fits(entry, front_library.patterns[i])) {
             front_library.matched[i] = true;
             any = true;
         }

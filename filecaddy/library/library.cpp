@@ -79,6 +79,56 @@ int cvt_to_fcb(const char* text, char fcb[11]) {
     return invalid;
 }
 
+namespace {
+
+// Fills `field` (`size` positions) from `text` up to `end`: each character
+// upper-cased, '*' making the rest of the field '?', blanks after.  False
+// when the text is longer than the field.
+bool fill_field(const char* text, const char* end, char* field, size_t size) {
+    size_t i = 0;
+    for (const char* p = text; p != end; ++p) {
+        if (*p == '*') {
+            while (i < size)
+                field[i++] = '?';
+            return true;
+        }
+        if (i == size) return false;
+        field[i++] = dos::ascii_upper(*p);
+    }
+    while (i < size)
+        field[i++] = ' ';
+    return true;
+}
+
+}  // namespace
+
+MemberPattern member_pattern(const char* text) {
+    MemberPattern pattern{};
+    const char* dot = std::strchr(text, '.');
+    const char* end = text + std::strlen(text);
+    const char* ext = dot == nullptr ? end : dot + 1;
+    pattern.possible = std::strchr(ext, '.') == nullptr &&
+                       fill_field(text, dot == nullptr ? end : dot, pattern.fcb, 8) &&
+                       fill_field(ext, end, pattern.fcb + 8, 3);
+    return pattern;
+}
+
+bool member_name_fits(const LibraryEntry& entry, const MemberPattern& pattern) {
+    if (!pattern.possible) return false;
+    const char* stored[2] = {entry.name, entry.ext};
+    const size_t sizes[2] = {sizeof entry.name, sizeof entry.ext};
+    const char* wanted = pattern.fcb;
+    for (int part = 0; part < 2; ++part) {
+        bool ended = false;
+        for (size_t i = 0; i < sizes[part]; ++i, ++wanted) {
+            const char c = stored[part][i];
+            ended = ended || c == ' ' || c == '\0';
+            if (*wanted != '?' && *wanted != (ended ? ' ' : dos::ascii_upper(c))) return false;
+        }
+    }
+    return true;
+}
+
 bool member_file_name(const LibraryEntry& entry, char out[13]) {
     return codecs::usable_name(std::string_view(entry.name, sizeof entry.name + sizeof entry.ext),
                                codecs::StoredIn::kLibraryDirectory, out);

@@ -104,6 +104,23 @@ struct MemberName {
 };
 MemberName member_text_name(const LibraryEntry& entry);
 
+// A member name or wildcard as a user types it, in the 11-byte form of an
+// entry's name and extension.  Every character but '*', '?' and the dot
+// stands for itself, upper-cased, so that the CP/M names DOS refuses
+// ("WIPE12+.COM", "HEB/BRAD.INF") can be named; '*' fills the rest of its
+// part with '?', which stands for any character.  A text without a dot
+// names the members without an extension, as the list's wildcards do.
+// `possible` is false for a text that no member name fits (a part too
+// long, a second dot).
+struct MemberPattern {
+    char fcb[11];
+    bool possible;
+};
+MemberPattern member_pattern(const char* text);
+// Whether the member's name, as member_text_name shows it (each part up to
+// its first blank), fits the pattern.
+bool member_name_fits(const LibraryEntry& entry, const MemberPattern& pattern);
+
 // Writes the 11-byte name-and-extension form of a plain file name.  A '.'
 // in the extension part leaves its position as it was; the result is the
 // number of such positions, each of which library mode reports ("(cvt_to_fcb)

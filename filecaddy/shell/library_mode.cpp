@@ -79,15 +79,6 @@ void tag_member(char mark, bool show_line) {
     show_tag_total();
 }
 
-// A member's name as the wildcards of the list see it: a name without an
-// extension has no trailing dot.
-bool member_matches(const LibraryEntry& entry, const char* pattern) {
-    MemberName name = member_text_name(entry);
-    const size_t length = std::strlen(name.text);
-    if (length > 0 && name.text[length - 1] == '.') name.text[length - 1] = '\0';
-    return match_wildcard(name.text, pattern) != 0;
-}
-
 void tag_members(uint8_t key) {
     if (key == '+' || key == '-') {
         tag_member(static_cast<char>(key), false);
@@ -102,11 +93,13 @@ void tag_members(uint8_t key) {
         put_text("\n");
         return;
     }
-    expand_wildcard(pattern);
+    // A member's CP/M name may hold characters a DOS name never does ('+',
+    // '/'): they stand for themselves, never ending the name or a directory.
+    const MemberPattern wanted = member_pattern(pattern);
     const uint16_t remembered = library.lib_pointer;
     for (int i = 1; i < library.lib_entry_count; ++i) {
         const LibraryEntry& entry = library.lib_directory[i];
-        if (entry.status != kActiveMember || !member_matches(entry, pattern)) continue;
+        if (entry.status != kActiveMember || !member_name_fits(entry, wanted)) continue;
         library.lib_pointer = static_cast<uint16_t>(i);
         tag_member(mark, true);
     }

@@ -102,6 +102,33 @@ TEST_F(LibraryMembers, TaggingByWildcardAndRetagging) {
         << shown;
 }
 
+// The characters of CP/M names that DOS names never hold ('+', '/') stand
+// for themselves in a tag wildcard: HEB/*.* is no "*.*" with a directory in
+// front, and WIPE12+.* finds the members it names.
+TEST_F(LibraryMembers, TagWildcardsTakeCpmCharactersAsTheyStand) {
+    write_library(c_ / "A.LBR", 2,
+                  {{0x00, "HEB/BRAD.INF", "slash"},
+                   {0x00, "FONTY.BIN", "fonty"},
+                   {0x00, "WIPE12+.COM", "plus"},
+                   {0x00, "WIPE12.COM", "plain"}});
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> extracted;
+    };
+    const Case cases[] = {
+        {"HEB/*.*", {"HEB_BRAD.INF"}},
+        {"WIPE12+.*", {"WIPE12_.COM"}},
+        {"*.COM", {"WIPE12.COM", "WIPE12_.COM"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        std::filesystem::remove_all(b_.path());
+        std::filesystem::create_directory(b_.path());
+        run(std::string("MT") + c.pattern + "\rEB:\\\rT");
+        EXPECT_EQ(names_in(b_.path()), c.extracted);
+    }
+}
+
 TEST_F(LibraryMembers, AddedFilesBecomeWholeRecordsWithTheirCrc) {
     write_library(c_ / "A.LBR", 2, {{0x00, "OLD.TXT", "old"}});
     mkdir((b_ / "SRC").c_str(), 0755);
