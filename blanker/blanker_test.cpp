@@ -486,6 +486,7 @@ TEST(BlankerArguments, HelpVersionAndRefusals) {
     const std::string text =
         test_support::run_piped(test_support::program_path("blanker"), "", help).output;
     EXPECT_NE(text.find("after Abort at \"Abort, Retry, Fail?\""), std::string::npos) << text;
+    EXPECT_NE(text.find("5 when a DOSDRIVE_ setting cannot be"), std::string::npos) << text;
 }
 
 }  // namespace

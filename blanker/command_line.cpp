@@ -24,7 +24,8 @@ constexpr const char kHelp[] =
     "\n"
     "Exit status: 0 at the end, 1 after an error (the batch file is left as it\n"
     "was), 2 usage, 3 when standard input ends before the program does, 4\n"
-    "after Abort at \"Abort, Retry, Fail?\".\n";
+    "after Abort at \"Abort, Retry, Fail?\", 5 when a DOSDRIVE_ setting cannot be\n"
+    "read (the program does not start).\n";
 
 constexpr const char kVersion[] = "BLANKER 1.02\n";
 
