@@ -17,6 +17,11 @@ bool is_upper(uint8_t b) {
     return b >= 'A' && b <= 'Z';
 }
 
+// An ASCII letter (bit 7 clear).
+bool is_letter(uint8_t b) {
+    return (b >= 'a' && b <= 'z') || is_upper(b);
+}
+
 // A guillemet, two capital letters, and the closing guillemet before the
 // end of the line.
 bool has_xywrite_command(const uint8_t* p, size_t size) {
@@ -31,9 +36,10 @@ bool has_xywrite_command(const uint8_t* p, size_t size) {
 }
 
 // Soft returns and print controls are WordStar's alone.  A letter with bit
-// 7 set that ends a word (a blank, a soft space or a line end after it) is
-// WordStar's mark: in code page 437 those bytes are lines of boxes and Greek
-// letters, which text does not put before a blank.
+// 7 set that ends a word (a plain letter before it; a blank, a soft space
+// or a line end after it) is WordStar's mark.  In code page 437 those bytes
+// are boxes, lines and Greek letters: a line of them ends a text's
+// separator lines, and a symbol stands alone, so neither counts.
 bool looks_like_wordstar(const uint8_t* p, size_t size) {
     size_t marked_words = 0;
     size_t controls = 0;
@@ -43,8 +49,9 @@ bool looks_like_wordstar(const uint8_t* p, size_t size) {
         if (b == wordstar::kSoftReturn && (next & 0x7F) == 0x0A) return true;
         if (b < 0x20 && mode_of_control(b) >= 0) ++controls;
         const uint8_t c = b & 0x7F;
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (b >= 0x80 && letter && (next == ' ' || next == wordstar::kSoftSpace || next == 0x0D)) {
+        const uint8_t before = i > 0 ? p[i - 1] : 0;
+        if (b >= 0x80 && is_letter(c) && is_letter(before) &&
+            (next == ' ' || next == wordstar::kSoftSpace || next == 0x0D)) {
             ++marked_words;
         }
     }
