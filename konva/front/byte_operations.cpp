@@ -122,7 +122,7 @@ int run_operation(const Arguments& args) {
         case StreamResult::kDone:
             return settle_target(kExitDone, args.files[1]);
         case StreamResult::kWriteFailed:
-            report_failed_write();
+            report_failed_write(args.files[1]);
             return settle_target(kExitWriteFailed, args.files[1]);
         case StreamResult::kReadFailed:
             say("%s\n", kCannotRead);

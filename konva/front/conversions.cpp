@@ -224,7 +224,7 @@ int convert_one(const Plan& plan, const char* source, const char* target, bool r
             status = kExitRefused;
             break;
         case ConvertResult::kWriteFailed:
-            report_failed_write();
+            report_failed_write(target);
             status = kExitWriteFailed;
             break;
         case ConvertResult::kReadFailed:

@@ -82,15 +82,17 @@ int settle_target(int status, const char* target) {
     return status;
 }
 
-void report_failed_write() {
+void report_failed_write(const char* target) {
     if (!state.target_is_file) {
         // Asked of standard output itself: a converter has closed the target.
         int out = dos::host_standard(1);
         bool gone = out >= 0 && dos::host_reader_gone(out);
         if (out >= 0) dos::close(out);
-        if (gone) return;
+        if (!gone) say("%s\n", kCannotWrite);
+        return;
     }
-    say("%s\n", kCannotWrite);
+    // Named, as the other failures are: with -o it may be any of many.
+    say("%s %s\n", kCannotWrite, visible(target));
 }
 
 const char* document_name(const char* target) {

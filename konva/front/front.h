@@ -99,10 +99,10 @@ bool readable_kind(const char* path);
 int open_files(const char* source, const char* target, bool replace = false);
 // After the work: the target kept or dropped as `status` says.
 int settle_target(int status, const char* target);
-// After a failed write: says why, unless the target is standard output and
-// nothing reads it any more (konva ... - | head), where the front ends
-// quietly as other tools do.
-void report_failed_write();
+// After a failed write of `target`: says why and which file, unless the
+// target is standard output and nothing reads it any more (konva ... - |
+// head), where the front ends quietly as other tools do.
+void report_failed_write(const char* target);
 // The document name of a Multimate target: its host name without the
 // directory.
 const char* document_name(const char* target);

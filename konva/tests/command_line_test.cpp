@@ -469,12 +469,24 @@ TEST(CommandLine, AFailedWriteLeavesNoTarget) {
             work.push_back(dir / "out");
             RunResult result = konva_with(work, "", {{"DOSFAULT", fault}});
             EXPECT_EQ(result.exit_code, 3) << result.errors;
-            EXPECT_THAT(
-                result.errors,
-                HasSubstr("KONVA aborted. Cannot write to target file. Disk possibly full."));
+            EXPECT_THAT(result.errors,
+                        HasSubstr("KONVA aborted. Cannot write to target file. Disk possibly "
+                                  "full. " +
+                                  dir / "out"));
             EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in"});
         }
     }
+    // With -o the message names the one of the targets that is not made;
+    // the others are.
+    std::filesystem::create_directory(dir / "made");
+    write_file(dir / "second.ws", "two\r\n");
+    RunResult many = konva_with(
+        {"--from", "W", "--to", "html", "-o", dir / "made", dir / "in", dir / "second.ws"}, "",
+        {{"DOSFAULT", "write:1:enospc"}});
+    EXPECT_EQ(many.exit_code, 3);
+    EXPECT_EQ(many.errors, "KONVA aborted. Cannot write to target file. Disk possibly full. " +
+                               dir / "made/in.html\n");
+    EXPECT_EQ(names_in(dir / "made"), std::vector<std::string>{"second.html"});
 }
 
 // In a terminal the progress shows once the work has taken a second (the
