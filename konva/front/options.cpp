@@ -37,7 +37,7 @@ constexpr int kValueOptionCount = static_cast<int>(std::size(kValueOptions));
 enum : int { kHelp = kValueOptionCount, kVersion, kForce, kKeepLines };
 
 struct LongOptions {
-    option table[kValueOptionCount + 5];
+    option table[kValueOptionCount + 6];
     constexpr LongOptions() : table{} {
         for (int i = 0; i < kValueOptionCount; ++i) {
             table[i] = {kValueOptions[i].name, required_argument, nullptr, i};
@@ -46,7 +46,9 @@ struct LongOptions {
         table[kVersion] = {"version", no_argument, nullptr, kVersion};
         table[kForce] = {"force", no_argument, nullptr, kForce};
         table[kKeepLines] = {"keep-lines", no_argument, nullptr, kKeepLines};
-        table[kKeepLines + 1] = {nullptr, 0, nullptr, 0};
+        // The long form of -o, as FILECADDY's front has it.
+        table[kKeepLines + 1] = {"output", required_argument, nullptr, 'o'};
+        table[kKeepLines + 2] = {nullptr, 0, nullptr, 0};
     }
 };
 constexpr LongOptions kLongOptions;

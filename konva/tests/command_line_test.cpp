@@ -347,7 +347,13 @@ TEST(CommandLine, OptionsTakeTheUsualForms) {
         {{"--fr", "W", "--to=A", "--do=delete", dir / "letter.ws", dir / "out1"}, dir / "out1"},
         {{dir / "letter.ws", "--from=W", dir / "out2", "--to", "A", "--dot", "delete"},
          dir / "out2"},
+        {{"--from=W", "--to=A", "--dot=delete", "--output=" + dir / "o3", dir / "letter.ws"},
+         dir / "o3/letter.txt"},
+        {{"--from=W", "--to=A", "--dot=delete", "-o" + dir / "o4", dir / "letter.ws"},
+         dir / "o4/letter.txt"},
     };
+    std::filesystem::create_directory(dir / "o3");
+    std::filesystem::create_directory(dir / "o4");
     for (const Form& form : forms) {
         SCOPED_TRACE(form.target);
         RunResult result = konva_with(form.arguments);
