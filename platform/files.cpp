@@ -85,12 +85,19 @@ struct UnfinishedFiles {
     char paths[kMaxOpenFiles][PATH_MAX];
     char named[kMaxOpenFiles][PATH_MAX];
     volatile sig_atomic_t marked[kMaxOpenFiles];
+    // Whether a slot's name was set: a slot that never had one is not
+    // written when it is cleared, so that the program's start touches none
+    // of the pages of the names (each costs the start a page fault).
+    bool has_name[kMaxOpenFiles];
 };
 UnfinishedFiles unfinished;
 
 void clear_unfinished(int slot) {
     unfinished.marked[slot] = 0;
-    unfinished.named[slot][0] = 0;
+    if (unfinished.has_name[slot]) {
+        unfinished.named[slot][0] = 0;
+        unfinished.has_name[slot] = false;
+    }
     table.files[slot].unfinished = false;
 }
 
@@ -476,6 +483,7 @@ void name_unfinished(int handle, const char* name) {
         fs::unfinished.named[slot][i] = c < 0x20 || c == 0x7F ? '?' : name[i];
     }
     fs::unfinished.named[slot][i] = 0;
+    fs::unfinished.has_name[slot] = true;
 }
 }  // namespace detail
 

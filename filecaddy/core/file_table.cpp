@@ -13,7 +13,9 @@
 namespace filecaddy {
 
 FileTable file_table;
-DirectoryState directory;
+// Value-initialized ({}), so that it is zeros from the start with no
+// constructor run: one would write, and so fault in, every one of its pages.
+DirectoryState directory{};
 
 namespace {
 

@@ -44,7 +44,9 @@ struct LibraryFront {
     // library held, never another file of the same run.
     bool stored_this_run[kMaxLibraryEntries];
 };
-LibraryFront front_library;
+// Value-initialized ({}), so that it is zeros from the start with no
+// constructor run: one would write, and so fault in, every one of its pages.
+LibraryFront front_library{};
 
 LibraryState& lib = front_library.lib;
 

@@ -15,6 +15,8 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/cpu.h"
+
 namespace filecaddy {
 namespace {
 
@@ -201,14 +203,15 @@ constexpr Fold kFold8 = fold_by(8);
 #undef CRC16_WIDE_TARGET
 
 bool has_carry_less() {
-    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+    static const bool has =
+        dos::cpu_has(dos::CpuFeature::kCarryLessMultiply) && dos::cpu_has(dos::CpuFeature::kSsse3);
     return has;
 }
 
 bool has_wide_carry_less() {
-    static const bool has = has_carry_less() && __builtin_cpu_supports("avx512f") &&
-                            __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("vpclmulqdq");
+    static const bool has = has_carry_less() && dos::cpu_has(dos::CpuFeature::kAvx512F) &&
+                            dos::cpu_has(dos::CpuFeature::kAvx512Bw) &&
+                            dos::cpu_has(dos::CpuFeature::kWideCarryLessMultiply);
     return has;
 }
 

@@ -25,6 +25,7 @@
 #include <bit>
 
 #include "platform/byte_scan.h"
+#include "platform/cpu.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -409,12 +410,12 @@ TextLanes widest_text_lanes() {
 #if defined(__x86_64__)
     static const TextLanes widest = [] {
         // The instructions of each path and the bit scans (tzcnt with bmi,
-        // lzcnt) and shifts (bmi2) they use, named as both GCC and clang
-        // know them: lzcnt came with every processor that has avx2 and bmi2.
-        __builtin_cpu_init();
-        const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                          __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-        if (avx2 && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")) {
+        // lzcnt) and shifts (bmi2) they use: lzcnt came with every processor
+        // that has avx2 and bmi2.
+        using dos::CpuFeature;
+        const bool avx2 = dos::cpu_has(CpuFeature::kAvx2) && dos::cpu_has(CpuFeature::kBmi1) &&
+                          dos::cpu_has(CpuFeature::kBmi2) && dos::cpu_has(CpuFeature::kPopcnt);
+        if (avx2 && dos::cpu_has(CpuFeature::kAvx512Bw) && dos::cpu_has(CpuFeature::kAvx512Vl)) {
             return TextLanes::kAvx512;
         }
         if (avx2) return TextLanes::kAvx2;
