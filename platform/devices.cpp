@@ -39,7 +39,9 @@
 namespace dos::detail {
 namespace {
 
-enum class PrinterKind { kNotReady, kFile, kPipe };
+// kLprIfAny: no DOSPRN, so the host's lpr if there is one on the PATH,
+// looked for when the printer is first written (not at every start).
+enum class PrinterKind { kNotReady, kFile, kPipe, kLprIfAny };
 
 bool lpr_on_path() {
     const char* path = std::getenv("PATH");
@@ -245,10 +247,7 @@ class Printer : public Device {
         target_.clear();
         kind_ = PrinterKind::kNotReady;
         if (setting == nullptr || *setting == '\0') {
-            if (lpr_on_path()) {
-                kind_ = PrinterKind::kPipe;
-                target_ = "lpr";
-            }
+            kind_ = PrinterKind::kLprIfAny;
         } else if (setting[0] == '|') {
             kind_ = PrinterKind::kPipe;
             target_ = setting + 1;
@@ -331,6 +330,10 @@ class Printer : public Device {
 
     bool open_output() {
         reap_lingering();
+        if (kind_ == PrinterKind::kLprIfAny) {
+            kind_ = lpr_on_path() ? PrinterKind::kPipe : PrinterKind::kNotReady;
+            if (kind_ == PrinterKind::kPipe) target_ = "lpr";
+        }
         if (fd_ >= 0) return kind_ != PrinterKind::kPipe || command_running();
         if (kind_ == PrinterKind::kFile) return open_file();
         if (kind_ == PrinterKind::kPipe) return start_command();

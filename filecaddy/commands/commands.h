@@ -37,8 +37,11 @@ void show_help(uint8_t key);                 // ?
 
 // The invoke path of start-up, from the host's PATH: the DOS paths of those
 // of its directories that lie on a mapped drive, in its order, each once,
-// as many whole ones as the invoke path holds.
-void take_invoke_path_from_host();
+// as many whole ones as the invoke path holds.  Taken the first time it is
+// needed (after start-up dropped it), as looking each directory up costs a
+// start that never runs a program more than anything else it does.
+void drop_invoke_path();
+char* invoke_path();
 
 // The banner and what may follow it: at start-up the two contribution lines
 // and the "? -- HELP" line, on Z the "? -- HELP" line alone, on the help

@@ -65,11 +65,11 @@ void show_disk_space(uint8_t) {
 }
 
 void set_invoke_path(uint8_t) {
-    put_format("\n\nCURRENT PATH: %s\n", program.invoke_path);
+    put_format("\n\nCURRENT PATH: %s\n", invoke_path());
     put_text("Enter New PATH: ");
     char answer[kInvokePathChars + 1];
     if (read_line(answer, kInvokePathChars) > 0) {
-        std::memcpy(program.invoke_path, answer, sizeof answer);
+        std::memcpy(invoke_path(), answer, sizeof answer);
     }
 }
 

@@ -109,7 +109,7 @@ bool found_with_prefix(const char* prefix, size_t prefix_length) {
 // of the invoke path (an empty element is the root of the current drive).
 bool find_program() {
     if (found_with_prefix("", 0)) return true;
-    const char* element = program.invoke_path;
+    const char* element = invoke_path();
     for (;;) {
         const char* end = std::strchr(element, ';');
         const size_t length =
@@ -234,8 +234,6 @@ bool invoke_path_holds(const char* element, size_t used) {
     return false;
 }
 
-}  // namespace
-
 void take_invoke_path_from_host() {
     char* path = program.invoke_path;
     path[0] = '\0';
@@ -267,6 +265,21 @@ void take_invoke_path_from_host() {
         }
         element = end != nullptr ? end + 1 : nullptr;
     }
+}
+
+}  // namespace
+
+void drop_invoke_path() {
+    program.invoke_path[0] = '\0';
+    program.invoke_path_taken = false;
+}
+
+char* invoke_path() {
+    if (!program.invoke_path_taken) {
+        take_invoke_path_from_host();
+        program.invoke_path_taken = true;
+    }
+    return program.invoke_path;
 }
 
 void execute_file(uint8_t) {

@@ -40,8 +40,9 @@ struct ProgramState {
     bool critical_error_pending = false;
     uint8_t critical_error_code = 0;
     // The directories the I command searches for a program (from PATH at
-    // start, or set with *).
+    // start, or set with *), once `invoke_path_taken`.
     char invoke_path[kInvokePathBytes] = {};
+    bool invoke_path_taken = false;
 };
 extern ProgramState program;
 

@@ -171,7 +171,7 @@ void start_up(int argument_count, char** arguments) {
     settings.sort_key = 'N';
     settings.sort_descending = false;
     settings.mode = 'S';
-    take_invoke_path_from_host();
+    drop_invoke_path();
     file_slots.printer_output = 0;
     program.library_mode = false;
 
