@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -193,8 +194,12 @@ int flush_gathered() {
         if (result < 0) return result;
     }
     give_up.armed = false;
-    gathered.start = gathered.start + static_cast<off_t>(gathered.length);
+    // The count goes first: a signal handler that comes between the two
+    // finds nothing waiting, where the other order would have it write the
+    // same bytes again after themselves.
+    const uint32_t written = gathered.length;
     gathered.length = 0;
+    gathered.start = gathered.start + static_cast<off_t>(written);
     return 0;
 }
 
@@ -309,6 +314,8 @@ int32_t gather_write(int slot, int fd, int drive, const uint8_t* bytes, uint32_t
             break;
         }
         std::memcpy(gathered.bytes + gathered.length, bytes + done, take);
+        // The bytes are in before the count says so, also to a handler.
+        std::atomic_signal_fence(std::memory_order_release);
         gathered.length = gathered.length + take;
         done += take;
     }
