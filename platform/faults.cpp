@@ -8,12 +8,15 @@
 // has read steps the layer reads nothing ahead, and while it has write steps
 // it gathers no writes), `flush` (the layer's write
 // of bytes it gathered), `reserve` (its asking the host to set room aside
-// for them) or `beneath` (its asking the kernel to open a directory inside
+// for them), `beneath` (its asking the kernel to open a directory inside
 // the drive's host directory, which falls back to resolving the path itself
-// on `enosys`, `exdev` or `eloop`), N the host call of that kind counted
-// from 1 since the start (0: every call), KIND `short` (half of what was
-// asked), `eio`, `enospc`, `efbig`, `enosys`, `exdev`, `eloop` or `hang` (the
-// call waits until a signal ends the program: a test can end it part-way).
+// on `enosys`, `exdev`, `eloop` or `eperm`) or `rename` (a command-line
+// front's putting a whole output under its name), N the host call of that
+// kind counted from 1 since the start (0: every call), KIND `short` (half of
+// what was asked), `eio`, `enospc`, `efbig`, `enosys`, `exdev`, `eloop`,
+// `eperm`, `hang` (the call waits until a signal ends the program: a test
+// can end it part-way) or `term` (the call is made, and SIGTERM comes as it
+// returns: a test can end the program just after it).
 // Examples: DOSFAULT=read:2:short,read:3:eio; DOSFAULT=beneath:0:enosys.
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -21,6 +24,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -30,9 +35,20 @@
 namespace dos::detail::fs {
 namespace {
 
-enum class Kind : uint8_t { kShort, kIo, kNoSpace, kTooBig, kNoSys, kCrossDevice, kLoop, kHang };
-enum class Op : uint8_t { kRead, kWrite, kFlush, kReserve, kBeneath };
-constexpr int kOpCount = 5;
+enum class Kind : uint8_t {
+    kShort,
+    kIo,
+    kNoSpace,
+    kTooBig,
+    kNoSys,
+    kCrossDevice,
+    kLoop,
+    kNotPermitted,
+    kHang,
+    kTerminate
+};
+enum class Op : uint8_t { kRead, kWrite, kFlush, kReserve, kBeneath, kRename };
+constexpr int kOpCount = 6;
 
 struct Step {
     Op op;
@@ -59,7 +75,8 @@ bool parse_kind(std::string_view text, Kind& kind) {
     static constexpr Name kKinds[] = {{"short", Kind::kShort},    {"eio", Kind::kIo},
                                       {"enospc", Kind::kNoSpace}, {"efbig", Kind::kTooBig},
                                       {"enosys", Kind::kNoSys},   {"exdev", Kind::kCrossDevice},
-                                      {"eloop", Kind::kLoop},     {"hang", Kind::kHang}};
+                                      {"eloop", Kind::kLoop},     {"eperm", Kind::kNotPermitted},
+                                      {"hang", Kind::kHang},      {"term", Kind::kTerminate}};
     for (const Name& name : kKinds) {
         if (text == name.text) {
             kind = name.kind;
@@ -74,7 +91,8 @@ bool parse_step(std::string_view text, Step& step) {
     size_t first = text.find(':');
     size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
     if (second == std::string_view::npos) return false;
-    static constexpr const char* kOps[kOpCount] = {"read", "write", "flush", "reserve", "beneath"};
+    static constexpr const char* kOps[kOpCount] = {"read",    "write",   "flush",
+                                                   "reserve", "beneath", "rename"};
     std::string_view op = text.substr(0, first);
     int found = 0;
     while (found < kOpCount && op != kOps[found])
@@ -110,6 +128,16 @@ bool planned(Op op, Kind& kind) {
         pause();
 }
 
+// What the host call gave, with SIGTERM sent after it (the call's errno
+// kept for its caller).
+template <typename Result>
+Result then_terminate(Result result) {
+    const int error_number = errno;
+    raise(SIGTERM);
+    errno = error_number;
+    return result;
+}
+
 int error_of(Kind kind) {
     switch (kind) {
         case Kind::kNoSpace:
@@ -122,6 +150,8 @@ int error_of(Kind kind) {
             return EXDEV;
         case Kind::kLoop:
             return ELOOP;
+        case Kind::kNotPermitted:
+            return EPERM;
         default:
             return EIO;
     }
@@ -151,6 +181,7 @@ ssize_t file_read(int fd, void* buffer, size_t count) {
     Kind kind;
     if (!planned(Op::kRead, kind)) return ::read(fd, buffer, count);
     if (kind == Kind::kHang) hang();
+    if (kind == Kind::kTerminate) return then_terminate(::read(fd, buffer, count));
     if (kind == Kind::kShort) return ::read(fd, buffer, count > 1 ? count / 2 : count);
     errno = error_of(kind);
     return -1;
@@ -160,6 +191,7 @@ ssize_t file_write(int fd, const void* buffer, size_t count) {
     Kind kind;
     if (!planned(Op::kWrite, kind)) return ::write(fd, buffer, count);
     if (kind == Kind::kHang) hang();
+    if (kind == Kind::kTerminate) return then_terminate(::write(fd, buffer, count));
     if (kind == Kind::kShort) return ::write(fd, buffer, count > 1 ? count / 2 : count);
     errno = error_of(kind);
     return -1;
@@ -169,6 +201,7 @@ ssize_t planned_flush(int fd, const void* buffer, size_t count, off_t offset) {
     Kind kind;
     if (!planned(Op::kFlush, kind)) return ::pwrite(fd, buffer, count, offset);
     if (kind == Kind::kHang) hang();
+    if (kind == Kind::kTerminate) return then_terminate(::pwrite(fd, buffer, count, offset));
     if (kind == Kind::kShort) return ::pwrite(fd, buffer, count > 1 ? count / 2 : count, offset);
     errno = error_of(kind);
     return -1;
@@ -178,21 +211,37 @@ int planned_reserve(int fd, off_t offset, off_t length) {
     Kind kind;
     if (!planned(Op::kReserve, kind)) return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length);
     if (kind == Kind::kHang) hang();
+    if (kind == Kind::kTerminate) {
+        return then_terminate(::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length));
+    }
     errno = kind == Kind::kShort ? ENOSPC : error_of(kind);
     return -1;
 }
 
 int planned_open_beneath(int root_fd, const char* path, int flags) {
     Kind kind;
-    if (planned(Op::kBeneath, kind)) {
-        if (kind == Kind::kHang) hang();
+    const bool fault = planned(Op::kBeneath, kind);
+    if (fault && kind == Kind::kHang) hang();
+    if (fault && kind != Kind::kTerminate) {
         errno = kind == Kind::kShort ? ENOSYS : error_of(kind);
         return -1;
     }
     open_how how{};
     how.flags = static_cast<uint64_t>(flags);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    return static_cast<int>(syscall(SYS_openat2, root_fd, path, &how, sizeof how));
+    const int fd = static_cast<int>(syscall(SYS_openat2, root_fd, path, &how, sizeof how));
+    return fault ? then_terminate(fd) : fd;
+}
+
+int planned_rename(const char* from, const char* to, unsigned flags) {
+    Kind kind;
+    if (!planned(Op::kRename, kind)) return renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+    if (kind == Kind::kHang) hang();
+    if (kind == Kind::kTerminate) {
+        return then_terminate(renameat2(AT_FDCWD, from, AT_FDCWD, to, flags));
+    }
+    errno = kind == Kind::kShort ? EIO : error_of(kind);
+    return -1;
 }
 
 bool write_faults_planned() {

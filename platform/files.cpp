@@ -473,6 +473,10 @@ void remove_unfinished_files(int ending_signal) {
     }
 }
 
+void keep_finished(int handle) {
+    if (fs::file_of(handle) != nullptr) fs::clear_unfinished(fs::slot_of_handle(handle));
+}
+
 void name_unfinished(int handle, const char* name) {
     const int slot = fs::slot_of_handle(handle);
     if (fs::file_of(handle) == nullptr || slot < 0) return;

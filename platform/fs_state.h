@@ -362,8 +362,11 @@ int planned_reserve(int fd, off_t offset, off_t length);
 // Opens `path` (relative) below the directory `root_fd` as openat2 does with
 // RESOLVE_BENEATH: the kernel refuses every way out of it (`..` above it,
 // an absolute link, a link that leads out: EXDEV or ELOOP; ENOSYS on a
-// kernel without openat2).  DOSFAULT's `beneath` steps make it fail so.
+// kernel without openat2; EPERM where a system-call filter forbids it).
+// DOSFAULT's `beneath` steps make it fail so.
 int planned_open_beneath(int root_fd, const char* path, int flags);
+// renameat2 from the current directory (DOSFAULT's `rename` steps).
+int planned_rename(const char* from, const char* to, unsigned flags);
 bool write_faults_planned();
 // Whether the plan has `read` steps: nothing is then read ahead.
 bool read_faults_planned();

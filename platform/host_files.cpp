@@ -103,7 +103,7 @@ PendingOutput* pending_of(int handle) {
 // Puts the finished work file under its name without replacing anything:
 // 0 or the errno of the failure.
 int place_new(const char* work, const char* final_path) {
-    if (renameat2(AT_FDCWD, work, AT_FDCWD, final_path, RENAME_NOREPLACE) == 0) return 0;
+    if (detail::fs::planned_rename(work, final_path, RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
     // A file system without the no-replace rename: a hard link fails on an
     // existing name just the same.
@@ -281,16 +281,22 @@ int host_finish_output(int handle) {
     }
     PendingOutput finished = *output;
     *output = PendingOutput{};
-    // The file goes under its name while an open handle still marks it
-    // unfinished: a signal between the two finds no work file to delete and
-    // leaves the whole output.
+    // The file takes its name and loses its mark with signals held: a signal
+    // that ends the program meanwhile finds either the work file, which it
+    // removes and names, or the whole output in place, which it leaves
+    // without a word.
     int error_number = 0;
-    if (finished.replace) {
-        if (::rename(finished.work_path.c_str(), finished.final_path.c_str()) != 0) {
-            error_number = errno;
+    {
+        SignalsHeld held;
+        if (finished.replace) {
+            if (detail::fs::planned_rename(finished.work_path.c_str(), finished.final_path.c_str(),
+                                           0) != 0) {
+                error_number = errno;
+            }
+        } else {
+            error_number = place_new(finished.work_path.c_str(), finished.final_path.c_str());
         }
-    } else {
-        error_number = place_new(finished.work_path.c_str(), finished.final_path.c_str());
+        if (error_number == 0) detail::keep_finished(handle);
     }
     if (detail::fs::descriptor_of(handle) >= 0) close(handle);
     if (error_number != 0) {

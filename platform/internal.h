@@ -35,6 +35,9 @@ void remove_unfinished_files(int ending_signal = 0);
 // command-line front's output takes once whole), for the message above.
 // Called before the handle is marked unfinished.
 void name_unfinished(int handle, const char* name);
+// The file `handle` writes is whole and in place: its mark goes, and the
+// handle stays open.
+void keep_finished(int handle);
 // Writes out the bytes the layer holds for a file (write_behind.cpp), and
 // gives up what it has read ahead of one: before the program waits for the
 // user or starts another program, and when it ends (safe from a signal

@@ -137,8 +137,11 @@ int open_inside_drive(const Resolved& resolved, bool& outside) {
     ::close(root_fd);
     if (fd >= 0) return fd;
     // A link that is absolute or leads out of the drive, or a kernel that
-    // cannot do it: the path is resolved as for every write.
-    if (error_number != EXDEV && error_number != ELOOP && error_number != ENOSYS) {
+    // cannot do it (or a system-call filter that forbids it, as services and
+    // containers have, which answers EPERM): the path is resolved as for
+    // every write.
+    if (error_number != EXDEV && error_number != ELOOP && error_number != ENOSYS &&
+        error_number != EPERM) {
         errno = error_number;
         return -1;
     }

@@ -68,7 +68,8 @@ TEST_F(TreeWalkTest, EntriesComeInSearchOrderAndOnlyRealDirectoriesAreEntered) {
 }
 
 // The link rules of writes hold for the top of a removal, whether the
-// kernel keeps the path beneath the drive or the layer resolves it itself:
+// kernel keeps the path beneath the drive or the layer resolves it itself
+// (the kernel has no openat2, refuses a link, or a filter forbids the call):
 // a link inside the drive, relative or absolute, is gone through; one that
 // leads out of it is not (a hunt reads through it all the same).
 TEST_F(TreeWalkTest, TheTopOfARemovalStaysInsideTheDriveEitherWay) {
@@ -90,7 +91,7 @@ TEST_F(TreeWalkTest, TheTopOfARemovalStaysInsideTheDriveEitherWay) {
         {"A:\\OUTDIR\\INNER", false},
         {"A:\\", true},
     };
-    for (const char* faults : {"", "beneath:0:enosys", "beneath:0:exdev"}) {
+    for (const char* faults : {"", "beneath:0:enosys", "beneath:0:exdev", "beneath:0:eperm"}) {
         plan(faults);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.path) + " " + faults);

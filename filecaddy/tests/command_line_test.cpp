@@ -25,6 +25,7 @@ using test_support::file_exists;
 using test_support::read_file;
 using test_support::write_file;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const std::string kEra = test_support::era_fixtures_dir() + "/";
@@ -334,6 +335,30 @@ TEST(CommandLineFaults, ProgressInATerminalAndASignalLeavesNoOutput) {
         EXPECT_THAT(session.output, HasSubstr("filecaddy: ended by SIGTERM while writing " +
                                               c.output + "; the unfinished file was removed"));
         EXPECT_EQ(names_in(out.path()), std::vector<std::string>{});
+    }
+}
+
+// SIGTERM just as the whole output takes its name (a new name, or one
+// replaced with --force): the output stays in place, whole, and nothing
+// claims it was removed.
+TEST(CommandLineFaults, ASignalAsTheOutputTakesItsNameLeavesItWhole) {
+    TempDir dir, reference;
+    write_file(dir / "A.TXT", sq::testing::text_like(50000, 3));
+    ASSERT_EQ(filecaddy_with({"--squeeze", dir / "A.TXT", "-o", reference.path()}).exit_code, 0);
+    const std::string whole = read_file(reference / "A.TQT");
+    for (bool force : {false, true}) {
+        SCOPED_TRACE(force ? "--force" : "new");
+        TempDir out;
+        std::vector<std::string> arguments = {"--squeeze", dir / "A.TXT", "-o", out.path()};
+        if (force) {
+            write_file(out / "A.TQT", "old");
+            arguments.push_back("--force");
+        }
+        RunResult result = filecaddy_with(arguments, {{"DOSFAULT", "rename:1:term"}});
+        EXPECT_EQ(result.exit_code, 128 + SIGTERM);
+        EXPECT_THAT(result.errors, Not(HasSubstr("removed"))) << result.errors;
+        EXPECT_EQ(names_in(out.path()), std::vector<std::string>{"A.TQT"});
+        EXPECT_EQ(read_file(out / "A.TQT"), whole);
     }
 }
 

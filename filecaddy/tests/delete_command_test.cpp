@@ -278,7 +278,7 @@ TEST_F(DeleteCommand, AMountPointInTheTreeIsNamed) {
 // whether the kernel keeps the walk beneath the drive or the layer resolves
 // the path itself.
 TEST_F(DeleteCommand, NothingOutsideTheDriveGoesThroughALinkedDirectory) {
-    for (const char* faults : {"", "beneath:0:enosys"}) {
+    for (const char* faults : {"", "beneath:0:enosys", "beneath:0:eperm"}) {
         SCOPED_TRACE(faults);
         TempDir outside;
         TempDir c;
