@@ -453,7 +453,10 @@ int change_status(char** names, int count, uint8_t from,
 int reorganize(const Options& options) {
     if (!open_library(false)) return kExitFailed;
     const int slots = options.slots != 0 ? options.slots : lib.lib_entry_count - 1;
-    if (slots < lbr::slots_needed(lib)) {
+    // As many slots as before always hold the members, also when every slot
+    // holds one; the count library mode asks for (entry 0 counted) is what
+    // a number given with --slots must reach.
+    if (options.slots != 0 && slots < lbr::slots_needed(lib)) {
         close_library();
         say("filecaddy: %s: needs at least %d slots\n", visible(front_library.path),
             lbr::slots_needed(lib));

@@ -676,6 +676,23 @@ TEST(CommandLineLibrary, ReorganizeWithAnotherNumberOfSlots) {
     EXPECT_THAT(other.errors, HasSubstr("--slots is for --lbr reorganize"));
 }
 
+// A library whose every slot holds a member is reorganized into as many
+// slots: the rule that N must be at least what the members need (entry 0
+// counted) is for an N given with --slots.
+TEST(CommandLineLibrary, ReorganizeKeepsTheSlotsOfAFullLibrary) {
+    TempDir dir;
+    std::vector<Slot> slots;
+    for (char c = 'A'; c < 'H'; ++c)
+        slots.push_back({0x00, std::string(1, c) + ".TXT", std::string(130, c)});
+    write_library(dir / "T.LBR", 2, slots);
+    const RunResult result = filecaddy_with({"--lbr", "reorganize", dir / "T.LBR"});
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    const Library lib = read_library(dir / "T.LBR");
+    EXPECT_EQ(lib.entries.size(), 8u);
+    EXPECT_EQ(lib.active().size(), 7u);
+    EXPECT_TRUE(lib.directory_crc_holds());
+}
+
 TEST(CommandLineLibrary, RefusedLibrariesAndUsage) {
     TempDir dir;
     write_file(dir / "NOT.LBR", std::string(128, 'x'));
