@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/visible.h"
+
 namespace filecaddy::front {
 
 enum ExitStatus : int {
@@ -59,13 +61,8 @@ int parse_arguments(int argument_count, char** arguments, Arguments& args);
 // A message on standard error, formatted as printf does.
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// `text`, a name from outside (a host path, a member's or a stored name, a
-// name or pattern given), as it may go to a terminal: each control
-// character (C0, DEL, and C1 written in UTF-8) in the caret form of cat -v,
-// so ESC shows as ^[, DEL as ^? and U+009B as M-^[; nothing in a name can
-// then move the cursor, clear the screen or set the window's title.  The
-// text lives until the fourth call after.
-const char* visible(const char* text);
+// Names from outside go to the terminal through dos::visible.
+using dos::visible;
 
 // Where `name` goes: `options.output_dir`, or the directory of `source`.
 void output_path(const Options& options, const char* source, const char* name, char* out,

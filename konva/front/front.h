@@ -8,6 +8,7 @@
 #include "konva/bytes/byte_sequence_file.h"
 #include "konva/convert/engine/formats.h"
 #include "konva/front/command_line.h"
+#include "platform/visible.h"
 
 namespace konva::front {
 
@@ -113,12 +114,8 @@ bool can_seek(int handle);
 // A message on standard error, formatted as printf does; it takes the place
 // of the progress line.
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// `text`, a name or a value from outside (a path, an argument), as it may go
-// to a terminal: each control character (C0, DEL, and C1 written in UTF-8)
-// in the caret form of cat -v, so that ESC shows as ^[ and nothing in a name
-// can move the cursor, clear the screen or set the window's title.  The
-// text lives until the fourth call after.
-const char* visible(const char* text);
+// Names from outside go to the terminal through dos::visible.
+using dos::visible;
 // From here on reads of the source show the progress, where they can.
 void watch_source();
 // The progress line goes at the end of the work; the status passes.
