@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace konva::document {
 
@@ -18,6 +19,15 @@ struct CharacterTables {
 
 // Made once from the DOS layer's code page, on first use.
 const CharacterTables& character_tables();
+
+// Stores the UTF-8 form of `b` at `o` (three bytes are written whatever its
+// length) and returns its end.
+inline uint8_t* put_utf8(const CharacterTables& t, uint8_t b, uint8_t* o) {
+    o[0] = t.utf8[b][0];
+    o[1] = t.utf8[b][1];
+    o[2] = t.utf8[b][2];
+    return o + t.utf8_length[b];
+}
 
 // The ASCII character that stands in for a byte from 0x80 up in a format
 // that holds ASCII only: the letter without its accent, a line of a box as
@@ -40,5 +50,20 @@ constexpr uint8_t ascii_likeness(uint8_t b) {
 // Whether `bytes` is well-formed UTF-8 up to `count`; the length of its first
 // character, or 0 when it does not start with one.
 size_t utf8_character_length(const uint8_t* bytes, size_t count);
+
+// Calls `each(p, length)` for each character of the UTF-8 text `text`, in
+// order; a byte that starts no character comes alone, with length 0.
+template <class Each>
+void for_each_utf8_character(const char* text, Each each) {
+    const auto* p = reinterpret_cast<const uint8_t*>(text);
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        const size_t length = utf8_character_length(p, left);
+        each(p, length);
+        const size_t used = length == 0 ? 1 : length;
+        p += used;
+        left -= used;
+    }
+}
 
 }  // namespace konva::document

@@ -26,18 +26,11 @@ inline constexpr const char* kElements[kModes] = {"b", "u", "sup", "sub", "i", "
 // become U+FFFD, control characters blanks) as HTML text.
 template <class Out>
 void put_name(Out& out, const char* name) {
-    const auto* p = reinterpret_cast<const uint8_t*>(name);
-    size_t left = std::strlen(name);
-    while (left > 0) {
+    for_each_utf8_character(name, [&out](const uint8_t* p, size_t length) {
         const uint8_t b = *p;
-        const size_t length = utf8_character_length(p, left);
         if (length == 0) {
             put_literal(out, "\xEF\xBF\xBD");
-            ++p;
-            --left;
-            continue;
-        }
-        if (b == '&') {
+        } else if (b == '&') {
             put_literal(out, "&amp;");
         } else if (b == '<') {
             put_literal(out, "&lt;");
@@ -48,9 +41,7 @@ void put_name(Out& out, const char* name) {
         } else {
             out.put(p, length);
         }
-        p += length;
-        left -= length;
-    }
+    });
 }
 
 }  // namespace html
@@ -107,11 +98,7 @@ class HtmlWriter {
         content();
         out_->put(uint8_t{' '});
     }
-    void soft_hyphen() {
-        if (flow_.hidden) return;
-        settle(HyphenAt::kInsideLine);
-        flow_.soft_hyphen = true;
-    }
+    void soft_hyphen() { flow_.hold_soft_hyphen(); }
     void page_break() {
         settle(HyphenAt::kLineEnd);
         close_paragraph();
@@ -141,8 +128,7 @@ class HtmlWriter {
         flow_.begin_dot_line();
     }
     void end_dot_line() {
-        if (!flow_.hidden) close_paragraph();
-        flow_.hidden = false;
+        if (flow_.end_dot_line()) close_paragraph();
     }
     void end() {
         settle(HyphenAt::kLineEnd);
@@ -168,11 +154,7 @@ class HtmlWriter {
                     std::memcpy(o, named, length);
                     return o + length;
                 }
-                const int i = b;
-                o[0] = t.utf8[i][0];
-                o[1] = t.utf8[i][1];
-                o[2] = t.utf8[i][2];
-                return o + t.utf8_length[i];
+                return put_utf8(t, b, o);
             });
     }
 
@@ -184,10 +166,7 @@ class HtmlWriter {
             paragraph_ = true;
         }
         if (dirty_) sync();
-        if (flow_.soft_hyphen) {
-            flow_.soft_hyphen = false;
-            put_literal(*out_, "&shy;");
-        }
+        if (flow_.take_soft_hyphen()) put_literal(*out_, "&shy;");
     }
 
     // Makes the open elements the wanted ones: those that differ from the
@@ -223,9 +202,9 @@ class HtmlWriter {
         dirty_ = wanted_count_ != 0;
     }
     void settle(HyphenAt at) {
-        if (!flow_.soft_hyphen) return;
-        flow_.soft_hyphen = false;
-        if (at == HyphenAt::kLineEnd && paragraph_) out_->put(uint8_t{'-'});
+        if (flow_.take_soft_hyphen() && at == HyphenAt::kLineEnd && paragraph_) {
+            out_->put(uint8_t{'-'});
+        }
     }
 
     Flow flow_;

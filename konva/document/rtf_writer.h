@@ -35,12 +35,9 @@ inline uint8_t* put_unicode(uint16_t unicode, uint8_t* o) {
 // that are not UTF-8 as U+FFFD, control characters as blanks.
 template <class Out>
 void put_name(Out& out, const char* name) {
-    const auto* p = reinterpret_cast<const uint8_t*>(name);
-    size_t left = std::strlen(name);
-    while (left > 0) {
+    for_each_utf8_character(name, [&out](const uint8_t* p, size_t length) {
         uint8_t spelled[40];
         uint8_t* o = spelled;
-        const size_t length = utf8_character_length(p, left);
         const uint8_t b = *p;
         if (length == 0) {
             o = put_unicode(0xFFFD, o);
@@ -60,10 +57,7 @@ void put_name(Out& out, const char* name) {
             }
         }
         out.put(spelled, static_cast<size_t>(o - spelled));
-        const size_t used = length == 0 ? 1 : length;
-        p += used;
-        left -= used;
-    }
+    });
 }
 
 }  // namespace rtf
@@ -115,11 +109,7 @@ class RtfWriter {
         content();
         out_->put(uint8_t{' '});
     }
-    void soft_hyphen() {
-        if (flow_.hidden) return;
-        settle(HyphenAt::kInsideLine);
-        flow_.soft_hyphen = true;
-    }
+    void soft_hyphen() { flow_.hold_soft_hyphen(); }
     void page_break() {
         settle(HyphenAt::kLineEnd);
         put_literal(*out_, "\\page\n");
@@ -144,8 +134,7 @@ class RtfWriter {
     }
     void begin_dot_line(DotKind) { flow_.begin_dot_line(); }
     void end_dot_line() {
-        if (!flow_.hidden) line_end(LineEnd::kHard);
-        flow_.hidden = false;
+        if (flow_.end_dot_line()) line_end(LineEnd::kHard);
     }
     void end() {
         settle(HyphenAt::kLineEnd);
@@ -184,10 +173,7 @@ class RtfWriter {
     // say, and a waiting soft hyphen placed as an optional hyphen.
     void content() {
         if (dirty_) sync();
-        if (flow_.soft_hyphen) {
-            flow_.soft_hyphen = false;
-            put_literal(*out_, "\\-");
-        }
+        if (flow_.take_soft_hyphen()) put_literal(*out_, "\\-");
     }
     // Raised and lowered text is a group of its own: not every reader knows
     // the control word that ends it, all know the end of a group.  The
@@ -213,9 +199,7 @@ class RtfWriter {
         out_->put(reinterpret_cast<const uint8_t*>(control), std::strlen(control));
     }
     void settle(HyphenAt at) {
-        if (!flow_.soft_hyphen) return;
-        flow_.soft_hyphen = false;
-        if (at == HyphenAt::kLineEnd) out_->put(uint8_t{'-'});
+        if (flow_.take_soft_hyphen() && at == HyphenAt::kLineEnd) out_->put(uint8_t{'-'});
     }
 
     Flow flow_;

@@ -40,11 +40,7 @@ class TextWriter {
     }
     void tab() { character('\t'); }
     void soft_space() { character(' '); }
-    void soft_hyphen() {
-        if (flow_.hidden) return;
-        settle(HyphenAt::kInsideLine);
-        flow_.soft_hyphen = true;
-    }
+    void soft_hyphen() { flow_.hold_soft_hyphen(); }
     void page_break() {
         settle(HyphenAt::kLineEnd);
         character('\f');
@@ -52,8 +48,7 @@ class TextWriter {
     void mode(Mode, bool) {}
     void begin_dot_line(DotKind) { flow_.begin_dot_line(); }
     void end_dot_line() {
-        if (!flow_.hidden) line_end(LineEnd::kHard);
-        flow_.hidden = false;
+        if (flow_.end_dot_line()) line_end(LineEnd::kHard);
     }
     void end() {
         settle(HyphenAt::kLineEnd);
@@ -71,13 +66,7 @@ class TextWriter {
         const CharacterTables& t = *tables_;
         copy_text<kClear, 3>(
             *out_, p, n, [](auto b) { return b >= 0x80; },
-            [&t](uint8_t b, uint8_t* o) {
-                const int i = b;
-                o[0] = t.utf8[i][0];
-                o[1] = t.utf8[i][1];
-                o[2] = t.utf8[i][2];
-                return o + t.utf8_length[i];
-            });
+            [&t](uint8_t b, uint8_t* o) { return put_utf8(t, b, o); });
     }
     void character(uint8_t c) {
         if (flow_.hidden) return;
@@ -89,9 +78,7 @@ class TextWriter {
     void put(uint8_t c) { out_->put(c); }
     // A waiting soft hyphen is printed only where a line ends.
     void settle(HyphenAt at) {
-        if (!flow_.soft_hyphen) return;
-        flow_.soft_hyphen = false;
-        if (at == HyphenAt::kLineEnd) put('-');
+        if (flow_.take_soft_hyphen() && at == HyphenAt::kLineEnd) put('-');
     }
 
     Flow flow_;

@@ -35,6 +35,22 @@ struct Flow {
         options = o;
     }
     void begin_dot_line() { hidden = !options.keep_dots; }
+    // Whether the dot-command line that ends was shown.
+    bool end_dot_line() {
+        const bool shown = !hidden;
+        hidden = false;
+        return shown;
+    }
+    // A soft hyphen in shown text waits for what follows it.
+    void hold_soft_hyphen() {
+        if (!hidden) soft_hyphen = true;
+    }
+    // Whether a soft hyphen was waiting; it no longer is.
+    bool take_soft_hyphen() {
+        const bool waiting = soft_hyphen;
+        soft_hyphen = false;
+        return waiting;
+    }
     // Whether a line end of `kind` stays a line end.
     bool stays(LineEnd kind) const { return kind == LineEnd::kHard || options.keep_lines; }
 };
