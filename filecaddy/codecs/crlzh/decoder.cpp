@@ -25,6 +25,8 @@
 #include <bit>
 #include <cstring>
 
+#include "filecaddy/codecs/checksum.h"
+
 namespace filecaddy::crlzh {
 namespace {
 
@@ -300,15 +302,6 @@ void decode_steps(Decoder& decoder, BlockReader& input, uint32_t limit) {
     decoder.decoded = static_cast<uint32_t>(out - decoder.text);
 }
 
-// The sum of the bytes modulo 2^16, which is all the checksum keeps: 16-bit
-// sums let the compiler add many bytes at once.
-uint16_t sum_bytes(const uint8_t* bytes, uint32_t count) {
-    uint16_t sum = 0;
-    for (uint32_t i = 0; i < count; ++i)
-        sum = static_cast<uint16_t>(sum + bytes[i]);
-    return sum;
-}
-
 }  // namespace
 
 bool version_of(uint8_t significant_revision, Version& version) {
@@ -365,7 +358,7 @@ DecodeResult decode_data(Decoder& decoder, Version version, BlockReader& input,
         }
         uint8_t* at = output.buffer + output.length;
         uint32_t got = decode_some(decoder, input, at, kBlockSize - output.length);
-        sum += sum_bytes(at, got);
+        sum += codecs::sum_bytes(at, got);
         result.size += got;
         output.length += got;
     }

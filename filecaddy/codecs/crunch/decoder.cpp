@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "filecaddy/codecs/checksum.h"
+
 namespace filecaddy::crunch {
 namespace {
 
@@ -69,13 +71,6 @@ struct CodeReader {
 
 // ---- the run-length stage and the output
 
-uint16_t sum_bytes(const uint8_t* bytes, uint32_t count) {
-    uint16_t sum = 0;
-    for (uint32_t i = 0; i < count; ++i)
-        sum = static_cast<uint16_t>(sum + bytes[i]);
-    return sum;
-}
-
 struct RunLengthStage {
     codecs::BlockWriter& output;
     uint8_t* out = output.buffer + output.length;
@@ -91,7 +86,7 @@ struct RunLengthStage {
     }
 
     bool write_full_block() {
-        sum = static_cast<uint16_t>(sum + sum_bytes(output.buffer, codecs::kBlockSize));
+        sum = static_cast<uint16_t>(sum + codecs::sum_bytes(output.buffer, codecs::kBlockSize));
         size += codecs::kBlockSize;
         output.length = codecs::kBlockSize;
         out = output.buffer;
@@ -159,7 +154,7 @@ struct RunLengthStage {
 
     void finish() {
         output.length = static_cast<uint32_t>(out - output.buffer);
-        sum = static_cast<uint16_t>(sum + sum_bytes(output.buffer, output.length));
+        sum = static_cast<uint16_t>(sum + codecs::sum_bytes(output.buffer, output.length));
         size += output.length;
     }
 };

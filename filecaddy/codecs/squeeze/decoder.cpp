@@ -16,6 +16,8 @@
 #include <bit>
 #include <cstring>
 
+#include "filecaddy/codecs/checksum.h"
+
 namespace filecaddy::squeeze {
 namespace {
 
@@ -218,15 +220,6 @@ uint8_t* decode_plain_run(const LookupTable& table, BitBuffer& stream, uint8_t* 
     return out;
 }
 
-// The sum of the bytes modulo 2^16, which is all the checksum keeps: 16-bit
-// sums let the compiler add many bytes at once.
-uint16_t sum_bytes(const uint8_t* bytes, uint32_t count) {
-    uint16_t sum = 0;
-    for (uint32_t i = 0; i < count; ++i)
-        sum = static_cast<uint16_t>(sum + bytes[i]);
-    return sum;
-}
-
 }  // namespace
 
 DecodeResult decode_data(const DecodeTree& tree, LookupTable& table, BlockReader& input,
@@ -246,7 +239,7 @@ DecodeResult decode_data(const DecodeTree& tree, LookupTable& table, BlockReader
 
     // Writes the full buffer; false when the write failed.
     auto flush = [&]() {
-        sum += sum_bytes(begin, kBlockSize);
+        sum += codecs::sum_bytes(begin, kBlockSize);
         size += kBlockSize;
         output.length = kBlockSize;
         bool written = output.flush();
@@ -290,7 +283,7 @@ DecodeResult decode_data(const DecodeTree& tree, LookupTable& table, BlockReader
         }
     }
     output.length = static_cast<uint32_t>(out - begin);
-    sum += sum_bytes(begin, output.length);
+    sum += codecs::sum_bytes(begin, output.length);
     size += output.length;
     return {false, static_cast<uint16_t>(sum), size};
 }
