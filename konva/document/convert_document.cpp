@@ -30,19 +30,6 @@ struct DocumentBuffers {
 DocumentBuffers buffers;
 OutputSink sink;
 
-// Reads until `count` bytes are in or the source has ended: the bytes read,
-// or -1 when a read failed.
-int32_t read_block(int handle, uint8_t* into, uint32_t count) {
-    uint32_t got = 0;
-    while (got < count) {
-        const int32_t part = dos::read(handle, into + got, count - got);
-        if (part < 0) return -1;
-        if (part == 0) break;
-        got += static_cast<uint32_t>(part);
-    }
-    return static_cast<int32_t>(got);
-}
-
 // What a writer can say about its target besides the bytes.
 template <class Writer>
 bool is_full(const Writer& writer) {
@@ -65,7 +52,7 @@ ConvertResult pump(Writer& writer, int source_handle, const uint8_t* first, size
         const bool more = reader.feed(p, p + size, writer);
         if (sink.failed()) return ConvertResult::kWriteFailed;
         if (!more || is_full(writer)) break;
-        const int32_t got = read_block(source_handle, buffers.input, kBlockBytes);
+        const int32_t got = read_unit(source_handle, buffers.input, kBlockBytes);
         if (got < 0) return ConvertResult::kReadFailed;
         if (got == 0) break;
         p = buffers.input;
@@ -135,7 +122,7 @@ ConvertResult convert(DocumentJob& job, int source_handle, const uint8_t* first,
 ConvertResult convert_document(DocumentJob& job, int source_handle, int target_handle) {
     sink.start(target_handle);
     ConvertResult result = ConvertResult::kReadFailed;
-    const int32_t got = read_block(source_handle, buffers.input, kBlockBytes);
+    const int32_t got = read_unit(source_handle, buffers.input, kBlockBytes);
     if (got >= 0) {
         const size_t size = static_cast<size_t>(got);
         if (job.source == Format::kNone) {

@@ -53,13 +53,6 @@ bool OutputSink::write_at(uint32_t offset, const void* bytes, uint32_t count) {
     return !failed_;
 }
 
-namespace {
-
-OutputSink sink;
-
-// Reads until `count` bytes are in or the source has ended: a read may hand
-// out fewer bytes than asked before the end.  The bytes read, or -1 when a
-// read failed.
 int32_t read_unit(int handle, uint8_t* buffer, uint32_t count) {
     uint32_t got = 0;
     while (got < count) {
@@ -70,6 +63,10 @@ int32_t read_unit(int handle, uint8_t* buffer, uint32_t count) {
     }
     return static_cast<int32_t>(got);
 }
+
+namespace {
+
+OutputSink sink;
 
 }  // namespace
 

@@ -122,6 +122,11 @@ class OutputSink {
     bool failed_ = false;
 };
 
+// Reads until `count` bytes are in or the source has ended: a read may hand
+// out fewer bytes than asked before the end.  The bytes read, or -1 when a
+// read failed.
+int32_t read_unit(int handle, uint8_t* buffer, uint32_t count);
+
 // One block of the source as the converter sees it.
 struct SourceBlock {
     const uint8_t* data;  // the bytes before the first 0
