@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "filecaddy/front/front.h"
+#include "platform/elapsed.h"
 #include "platform/host.h"
 
 namespace filecaddy::front {
@@ -65,12 +66,6 @@ dos::CriticalAction fail_critical(const dos::CriticalError&) {
     return dos::CriticalAction::kFail;
 }
 
-// Hundredths of a second since midnight.
-uint32_t clock_hundredths() {
-    dos::Time now = dos::get_time();
-    return ((now.hour * 60u + now.minute) * 60u + now.second) * 100u + now.hundredths;
-}
-
 struct ProgressState {
     bool terminal_known = false;
     bool terminal = false;
@@ -86,12 +81,6 @@ ProgressState shown_progress;
 constexpr uint32_t kQuietHundredths = 100;
 constexpr uint32_t kRefreshHundredths = 20;
 
-uint32_t elapsed_since(uint32_t start) {
-    constexpr uint32_t kDay = 24u * 60 * 60 * 100;
-    uint32_t now = clock_hundredths();
-    return now >= start ? now - start : now + kDay - start;
-}
-
 }  // namespace
 
 Progress progress;
@@ -102,7 +91,7 @@ bool Progress::can_show() {
         shown_progress.terminal_known = true;
         // The second of quiet counts from the start of the whole run, so
         // that many small files show progress as one large one does.
-        shown_progress.started = clock_hundredths();
+        shown_progress.started = dos::clock_hundredths();
     }
     return shown_progress.terminal;
 }
@@ -118,12 +107,12 @@ void Progress::advance(uint64_t bytes) {
     ProgressState& p = shown_progress;
     if (!p.terminal) return;
     p.done += bytes;
-    if (elapsed_since(p.started) < kQuietHundredths) return;
-    if (p.shown && elapsed_since(p.last_shown) < kRefreshHundredths) return;
+    if (dos::hundredths_since(p.started) < kQuietHundredths) return;
+    if (p.shown && dos::hundredths_since(p.last_shown) < kRefreshHundredths) return;
     uint64_t percent = p.total == 0 ? 100 : std::min<uint64_t>(100, p.done * 100 / p.total);
     say("\rfilecaddy: %s %3u%%", visible(p.verb), static_cast<unsigned>(percent));
     p.shown = true;
-    p.last_shown = clock_hundredths();
+    p.last_shown = dos::clock_hundredths();
 }
 
 void Progress::finish() {

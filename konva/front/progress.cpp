@@ -7,6 +7,7 @@
 
 #include "konva/front/front.h"
 #include "platform/dos.h"
+#include "platform/elapsed.h"
 #include "platform/host.h"
 
 namespace konva::front {
@@ -25,21 +26,10 @@ ProgressState progress;
 constexpr uint32_t kQuietHundredths = 100;
 constexpr uint32_t kRefreshHundredths = 20;
 
-uint32_t clock_hundredths() {
-    dos::Time now = dos::get_time();
-    return ((now.hour * 60u + now.minute) * 60u + now.second) * 100u + now.hundredths;
-}
-
-uint32_t elapsed_since(uint32_t start) {
-    constexpr uint32_t kDay = 24u * 60 * 60 * 100;
-    uint32_t now = clock_hundredths();
-    return now >= start ? now - start : now + kDay - start;
-}
-
 void note_read(uint32_t bytes) {
     progress.done += bytes;
-    if (elapsed_since(progress.started) < kQuietHundredths) return;
-    if (progress.shown && elapsed_since(progress.last_shown) < kRefreshHundredths) return;
+    if (dos::hundredths_since(progress.started) < kQuietHundredths) return;
+    if (progress.shown && dos::hundredths_since(progress.last_shown) < kRefreshHundredths) return;
     if (progress.total > 0) {
         say("\rkonva: %3u%%",
             static_cast<unsigned>(std::min<uint64_t>(100, progress.done * 100 / progress.total)));
@@ -47,7 +37,7 @@ void note_read(uint32_t bytes) {
         say("\rkonva: %llu MiB", static_cast<unsigned long long>(progress.done >> 20));
     }
     progress.shown = true;
-    progress.last_shown = clock_hundredths();
+    progress.last_shown = dos::clock_hundredths();
 }
 
 }  // namespace
@@ -59,7 +49,7 @@ void watch_source() {
     if (size >= 0 && dos::seek(state.source_handle, 0, dos::kFromStart) == 0) {
         progress.total = static_cast<uint64_t>(size);
     }
-    progress.started = clock_hundredths();
+    progress.started = dos::clock_hundredths();
     dos::host_observe_reads(state.source_handle, note_read);
 }
 
