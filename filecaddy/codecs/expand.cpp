@@ -86,10 +86,8 @@ ExpandResult expand_crunched(ExpandWork& work, BlockReader& input, BlockWriter& 
     bool checksum_follows = work.stamped.error_detection == kChecksumFollows;
     crunch::DecodeResult result =
         crunch::decode_crunched(work.crunch, work.crunch_scheme, checksum_follows, input, output);
-    bool matches = !result.damaged &&
-                   (!checksum_follows ||
-                    (result.stored_checksum_read && result.stored_checksum == result.checksum));
-    return {result.write_failed, result.damaged, result.checksum, result.size, matches};
+    return {result.write_failed, result.damaged, result.checksum, result.size,
+            result.checksum_matches(checksum_follows)};
 }
 
 // ---- CrLZH
@@ -107,10 +105,8 @@ HeaderStatus read_crlzh_header(ExpandWork& work, BlockReader& input) {
 ExpandResult expand_crlzh(ExpandWork& work, BlockReader& input, BlockWriter& output) {
     bool checksum_follows = work.stamped.error_detection == kChecksumFollows;
     crlzh::DecodeResult result = crlzh::decode_data(work.crlzh, work.crlzh_version, input, output);
-    bool matches = !result.damaged &&
-                   (!checksum_follows ||
-                    (result.stored_checksum_read && result.stored_checksum == result.checksum));
-    return {result.write_failed, result.damaged, result.checksum, result.size, matches};
+    return {result.write_failed, result.damaged, result.checksum, result.size,
+            result.checksum_matches(checksum_follows)};
 }
 
 // ---- the formats by their second byte

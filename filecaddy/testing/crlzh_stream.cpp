@@ -29,10 +29,8 @@ bool open_file(Opened& opened) {
 // What the entry makes of a decoder's result.
 codecs::ExpandResult result_of(const DecodeResult& decoded) {
     bool checksum_follows = expand_work.stamped.error_detection == 0;
-    bool matches = !decoded.damaged &&
-                   (!checksum_follows ||
-                    (decoded.stored_checksum_read && decoded.stored_checksum == decoded.checksum));
-    return {decoded.write_failed, decoded.damaged, decoded.checksum, decoded.size, matches};
+    return {decoded.write_failed, decoded.damaged, decoded.checksum, decoded.size,
+            decoded.checksum_matches(checksum_follows)};
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "filecaddy/codecs/checksum.h"
 #include "filecaddy/codecs/crlzh/format.h"
 
 namespace filecaddy::crlzh {
@@ -73,18 +74,8 @@ void start_decoding(Decoder& decoder, Version version);
 // or in the input ending before the end code.
 uint32_t decode_some(Decoder& decoder, BlockReader& input, uint8_t* out, uint32_t room);
 
-struct DecodeResult {
-    // A write of the output came back short or failed; decoding stopped.
-    bool write_failed;
-    // The input ended before the end code; what decoded before was written.
-    bool damaged;
-    // The checksum after the end code was there to be read.
-    bool stored_checksum_read;
-    uint16_t stored_checksum;
-    // The 16-bit sum and the number of the bytes produced.
-    uint16_t checksum;
-    uint32_t size;
-};
+// Damaged data is input that ends before the end code.
+using DecodeResult = codecs::ChecksumDecodeResult;
 
 // Decodes the data at `input` (standing just after the header) into
 // `output`: every full buffer is written, the rest is left in the buffer for

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "filecaddy/codecs/block_io.h"
+#include "filecaddy/codecs/checksum.h"
 
 namespace filecaddy::crunch {
 
@@ -62,19 +63,7 @@ struct DecoderWork {
     uint8_t staging[kHistoryBytes + kStagingBytes + kLongestString + 16];
 };
 
-struct DecodeResult {
-    // A write came back short or failed; decoding stopped there.
-    bool write_failed;
-    // The data is damaged: a code that stands for nothing, or the input ends
-    // before the end code.  What decoded before it was written.
-    bool damaged;
-    // The checksum after the end code was there to be read.
-    bool stored_checksum_read;
-    uint16_t stored_checksum;
-    // The 16-bit sum and the number of the plain bytes produced.
-    uint16_t checksum;
-    uint32_t size;
-};
+using DecodeResult = codecs::ChecksumDecodeResult;
 
 // Decodes the coded data at `input` (standing just after the header) into
 // `output`, reading the checksum after it when `checksum_follows`: every full
