@@ -199,14 +199,16 @@ TEST_F(LibraryFaults, AnotherUsersLibraryOpensForReadingOnly) {
     RunOptions options;
     options.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups",
                          test_support::program_path("filecaddy"), "C:\\"};
-    options.environment = {{"DOSDRIVE_C", c_.path()}, {"TZ", "UTC"}};
+    // The other user cannot open the faked clock's shared state, which
+    // belongs to the user running the suite; this test needs no date.
+    options.environment = {{"DOSDRIVE_C", c_.path()}, {"TZ", "UTC"}, {"LD_PRELOAD", ""}};
     options.working_directory = "/";
     const RunResult result = test_support::run_piped("/usr/bin/setpriv", "=ODXX", options);
     const std::string shown = screen_of(result);
     EXPECT_EQ(result.exit_code, 1) << shown;
     EXPECT_NE(shown.find("Opened For Reading Only."), std::string::npos) << shown;
-    EXPECT_NE(shown.find(alert("C:\\A.LBR Is Read-Only. It Cannot Be Changed.")),
-              std::string::npos);
+    EXPECT_NE(shown.find(alert("C:\\A.LBR Is Read-Only. It Cannot Be Changed.")), std::string::npos)
+        << shown << result.errors;
     EXPECT_TRUE(read_file(c_ / "A.LBR") == original);
 }
 
