@@ -77,6 +77,7 @@ struct SavedList {
     int16_t pointer = file_table.pointer;
     int32_t tag_total = file_table.tag_total;
     int16_t listed_count = directory.listed_count;
+    char listed_drive = directory.listed_drive;
 
     SavedList() {
         std::memcpy(directory.saved_entries, file_table.entries, sizeof(FileEntry) * count);
@@ -91,6 +92,7 @@ struct SavedList {
         file_table.pointer = pointer;
         file_table.tag_total = tag_total;
         directory.listed_count = listed_count;
+        directory.listed_drive = listed_drive;
     }
     SavedList(const SavedList&) = delete;
     SavedList& operator=(const SavedList&) = delete;
@@ -112,6 +114,9 @@ void read_directory() {
     for (FileEntry& entry : file_table.entries)
         entry.tag = kUntagged;
     directory.listed_count = 0;
+    const char* pattern = directory.search_pattern;
+    directory.listed_drive = pattern[0] != '\0' && pattern[1] == ':' ? dos::ascii_upper(pattern[0])
+                                                                     : directory.current_dir[0];
     dos::SearchRecord& found = directory.search_record;
     dos::set_search_record(&found);
     int result = dos::find_first(directory.search_pattern, kAllEntries);
@@ -235,9 +240,9 @@ void format_entry_line(char* out, int size, const FileEntry& entry, int index) {
     attribute_text(entry.attributes, attributes);
     format_to(out, static_cast<size_t>(size),
               "%-4d %c:%-12s %-3s %2d,%4d %2d:%1d%1d%c [%3s] (%6lu) %c %c: ", index + 1,
-              directory.current_dir[0], entry.name, month_name, day, year, hour, minute / 10,
-              minute % 10, suffix, attributes, static_cast<unsigned long>(entry.size),
-              settings.mode, tag_column(entry.tag));
+              directory.listed_drive != '\0' ? directory.listed_drive : directory.current_dir[0],
+              entry.name, month_name, day, year, hour, minute / 10, minute % 10, suffix, attributes,
+              static_cast<unsigned long>(entry.size), settings.mode, tag_column(entry.tag));
 }
 
 void show_entry_line() {

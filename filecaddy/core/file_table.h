@@ -61,6 +61,9 @@ struct DirectoryState {
     char search_pattern[kSearchPatternBytes];
     // The logged drive and directory: "A:\" for a root, "A:\DIR\SUB" otherwise.
     char current_dir[kCurrentDirBytes];
+    // The drive letter of the directory the list shows: the logged one, or
+    // the one the search pattern names (Add in library mode lists another).
+    char listed_drive;
     uint32_t disk_size;   // bytes, set by show_list_header
     uint32_t free_space;  // bytes, set by show_list_header
     dos::SearchRecord search_record;

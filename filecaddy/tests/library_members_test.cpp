@@ -409,6 +409,16 @@ TEST_F(LibraryMembers, FindInTheTaggingLoopOfAdd) {
     EXPECT_EQ(lib.data(lib.member(fcb("BRAVO.TXT"))), padded("BRAVO.TXT"));
 }
 
+TEST_F(LibraryMembers, TheTaggingLoopOfAddNamesTheFilesDrive) {
+    write_library(c_ / "A.LBR", 1, {});
+    write_file(b_ / "ALPHA.TXT", "alpha");
+    // The files listed are B:'s; once library mode is left, the list is C:'s again.
+    const std::string shown = run("AB:\\\r\x1b");
+    EXPECT_NE(shown.find("\n1    B:ALPHA.TXT "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("C:ALPHA.TXT"), std::string::npos) << shown;
+    EXPECT_NE(shown.rfind("\n1    C:A.LBR "), std::string::npos) << shown;
+}
+
 // One session as a user has it in a terminal: make a library, add a file,
 // view it, extract it, leave.
 TEST(LibraryInTerminal, MakeAddViewExtract) {
