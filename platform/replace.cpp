@@ -143,7 +143,8 @@ int begin_replace(const char* path, const char* temporary_name) {
     *entry = fs::Replacement{handle, made.st_dev, made.st_ino, resolved.drive, real, temporary};
     mark_unfinished(handle);
     // The new text goes to the disk before it takes the old one's place:
-    // its pieces are handed to the disk as they are written out.
+    // it is handed to the disk a few megabytes at a time as it is written
+    // out, so that the sync before the rename has little left to wait for.
     fs::write_back_early(fs::slot_of_handle(handle));
     return handle;
 }
@@ -154,6 +155,11 @@ int commit_replace(int handle) {
     if (entry == nullptr) return detail::fail(kInvalidHandle);
     if (int result = fs::settle_writes_of(fs::slot_of_handle(handle)); result < 0) return result;
     int fd = fs::descriptor_of(handle);
+    // Synced on every file system, not only where the host orders a rename
+    // over a file after the new file's data (ext4, btrfs): elsewhere (XFS,
+    // NFS) a crash could otherwise leave the old name on a file whose
+    // blocks were never written.  Handed over early, the sync costs a copy
+    // of 256 MiB on ext4 a few milliseconds.
     if (int result =
             fs::until_done([&] { return ::fsync(fd) == 0; }, entry->drive, true, kAccessDenied);
         result < 0) {

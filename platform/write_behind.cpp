@@ -56,6 +56,11 @@ constexpr uint32_t kGatherAfter = 128 * 1024;
 // pages set aside far ahead are cold again when the bytes reach them (a copy
 // of 256 MiB on tmpfs took 8% longer with all of its room set aside at once).
 constexpr uint64_t kReserveStep = 1024 * 1024;
+// A file synced when complete is handed to the disk in steps of this size.
+// Each hand-over costs the host a pass over the file's block map; on ext4 a
+// copy of 256 MiB handed over per 256 KiB piece took 25% longer than `cp`,
+// handed over per 4 MiB as long as `cp`, whose data the kernel writes later.
+constexpr off_t kWriteBackStep = 4 * 1024 * 1024;
 
 struct WriteBehind {
     // The file whose bytes wait: its slot (-1 for none) and host descriptor.
@@ -83,8 +88,12 @@ struct WriteBehind {
     // used again.
     bool written_through[kMaxOpenFiles] = {};
     // Slots whose file is synced when complete: what goes out is handed to
-    // the disk at once.
+    // the disk as it goes, a few megabytes at a time, so that little is left
+    // for the sync.  Each slot's bytes written out but not yet handed over
+    // run from `back_from` to `back_to`.
     bool early_write_back[kMaxOpenFiles] = {};
+    off_t back_from[kMaxOpenFiles] = {};
+    off_t back_to[kMaxOpenFiles] = {};
     // Bytes each slot has written through before its gathering starts.
     uint32_t written_first[kMaxOpenFiles] = {};
     // How far each slot's program has said it will write (0: not said), and
@@ -106,6 +115,27 @@ struct WriteBehind {
 };
 WriteBehind gathered;
 
+// Hands bytes `from` to `to` just written out by `slot` to the disk once a
+// step of them is together (a piece that does not follow the ones before
+// sends those first).  It is only a head start: the sync that completes the
+// file writes whatever is still left.
+void write_back(int slot, off_t from, off_t to) {
+    if (gathered.back_to[slot] != from) {
+        if (gathered.back_to[slot] > gathered.back_from[slot]) {
+            sync_file_range(gathered.fd, gathered.back_from[slot],
+                            gathered.back_to[slot] - gathered.back_from[slot],
+                            SYNC_FILE_RANGE_WRITE);
+        }
+        gathered.back_from[slot] = from;
+    }
+    gathered.back_to[slot] = to;
+    if (to - gathered.back_from[slot] >= kWriteBackStep) {
+        sync_file_range(gathered.fd, gathered.back_from[slot], to - gathered.back_from[slot],
+                        SYNC_FILE_RANGE_WRITE);
+        gathered.back_from[slot] = to;
+    }
+}
+
 // Writes the waiting bytes at their place; false with errno set when the
 // host failed.  The same bytes written twice (by a signal arriving in the
 // middle) land on the same place.
@@ -116,8 +146,8 @@ bool write_out() {
                                   gathered.start + static_cast<off_t>(done));
         if (n > 0) {
             if (gathered.early_write_back[gathered.slot]) {
-                sync_file_range(gathered.fd, gathered.start + static_cast<off_t>(done), n,
-                                SYNC_FILE_RANGE_WRITE);
+                const off_t from = gathered.start + static_cast<off_t>(done);
+                write_back(gathered.slot, from, from + n);
             }
             done += static_cast<uint32_t>(n);
             continue;
@@ -332,11 +362,15 @@ void forget_gathering(int slot) {
     gathered.expected_end[slot] = 0;
     gathered.expectation_refused[slot] = false;
     gathered.early_write_back[slot] = false;
+    gathered.back_from[slot] = 0;
+    gathered.back_to[slot] = 0;
     gathered.identities[slot] = {};
 }
 
 void write_back_early(int slot) {
     gathered.early_write_back[slot] = true;
+    gathered.back_from[slot] = 0;
+    gathered.back_to[slot] = 0;
 }
 
 void expect_end(int slot, uint64_t end) {
