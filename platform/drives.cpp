@@ -121,15 +121,15 @@ int drive_holding(const std::string& real_path, std::vector<std::string>& parts)
     for (int d = 0; d < kDriveCount; ++d) {
         Drive& drive = file_system.drives[d];
         if (!drive.mapped) continue;
-        char real[4096];
-        const char* root = drive.root.empty() ? "/" : drive.root.c_str();
-        if (realpath(root, real) == nullptr) continue;
-        std::string real_root(real);
-        if (real_root == "/") real_root.clear();
+        // Found anew: the deepest drive counts, and a kept path that has
+        // come to pass through a link would lose it to a shallower one.
+        std::string root = real_root(drive, true);
+        if (root.empty()) continue;
+        if (root == "/") root.clear();
         std::vector<std::string> inner;
-        if (!inside(real_root, real_path, inner)) continue;
-        if (best < 0 || real_root.size() + 1 > best_depth) {
-            best_depth = real_root.size() + 1;
+        if (!inside(root, real_path, inner)) continue;
+        if (best < 0 || root.size() + 1 > best_depth) {
+            best_depth = root.size() + 1;
             best = d;
             parts = std::move(inner);
         }

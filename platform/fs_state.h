@@ -45,6 +45,12 @@ struct Drive {
     // writes change them.
     bool used_known = false;
     uint64_t used = 0;
+    // The root with every link followed, and the directory it was found to
+    // be, as real_root() last found them.
+    std::string real_root;
+    bool real_root_known = false;
+    dev_t real_device = 0;
+    ino_t real_inode = 0;
 };
 
 struct FileSystemState {
@@ -61,6 +67,11 @@ std::string host_join(const Drive& drive, const std::vector<std::string>& parts,
 inline std::string host_join(const Drive& drive, const std::vector<std::string>& parts) {
     return host_join(drive, parts, parts.size());
 }
+// The drive's host directory with every link followed ("" when it cannot
+// be had; "/" for the host root).  Kept from one call to the next while the
+// root and the path kept both still lead to the directory it was found to
+// be; with `again`, found anew.
+std::string real_root(Drive& drive, bool again = false);
 // The mapped drive whose host directory, links followed, holds the real
 // host path `real_path` most deeply (0 = A), with the host names from that
 // directory down to it in `parts`; -1 when no drive holds it.
@@ -316,6 +327,13 @@ void write_back_early(int slot);
 // for it, when its bytes are being gathered: a seek that lands there goes
 // on gathering.  False when `slot` is not gathering.
 bool gathered_place(int slot, uint64_t& position, uint64_t& size);
+
+// Whether the file open on host descriptor `fd` lives in memory (tmpfs,
+// ramfs): there a host read or write costs little more than the copy the
+// layer's buffers would add, and a block of kDirectInMemory bytes or more
+// goes to the host as it is, neither read ahead nor gathered.
+bool held_in_memory(int fd);
+constexpr uint32_t kDirectInMemory = 16 * 1024;
 
 // ---- read_ahead.cpp
 

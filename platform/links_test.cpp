@@ -150,6 +150,35 @@ TEST_F(LinksTest, ADriveReachedThroughALinkIsWrittenAsAnyOther) {
     EXPECT_EQ(read_file(disk / "sub/NEW.TXT"), "new");
 }
 
+// The drive's own place is checked as it is at each write, not as it was
+// at the first: a drive whose link is turned to another directory no longer
+// writes into the old one (now outside it), and a drive moved with a link
+// left at its old place is still written.
+TEST_F(LinksTest, ADriveMovedOrTurnedElsewhereIsCheckedWhereItIsNow) {
+    test_support::TempDir parent;
+    test_support::TempDir other;
+    ASSERT_EQ(symlink(disk.path().c_str(), (parent / "drive").c_str()), 0);
+    ASSERT_EQ(symlink((disk / "plain.txt").c_str(), (other / "OLD.TXT").c_str()), 0);
+    ASSERT_EQ(mkdir((parent / "real").c_str(), 0755), 0);
+    mount('B', parent / "drive");
+    mount('C', parent / "real");
+    start();
+    EXPECT_EQ(write_through_create("B:\\SUB\\NEW.TXT"), 0);
+    EXPECT_EQ(write_through_create("C:FIRST.TXT"), 0);
+
+    ASSERT_EQ(unlink((parent / "drive").c_str()), 0);
+    ASSERT_EQ(symlink(other.path().c_str(), (parent / "drive").c_str()), 0);
+    EXPECT_EQ(write_through_open("B:OLD.TXT"), -dos::kAccessDenied);
+    EXPECT_EQ(read_file(disk / "plain.txt"), "plain");
+    EXPECT_EQ(write_through_create("B:NEW.TXT"), 0);
+    EXPECT_EQ(read_file(other / "NEW.TXT"), "new");
+
+    ASSERT_EQ(rename((parent / "real").c_str(), (parent / "moved").c_str()), 0);
+    ASSERT_EQ(symlink("moved", (parent / "real").c_str()), 0);
+    EXPECT_EQ(write_through_create("C:SECOND.TXT"), 0);
+    EXPECT_EQ(read_file(parent / "moved/SECOND.TXT"), "new");
+}
+
 TEST_F(LinksTest, CreateNewMakesTheNameItselfOrNothing) {
     int handle = dos::create_new("A:\\SUB\\NEW.TXT", 0);
     ASSERT_GE(handle, 5);

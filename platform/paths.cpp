@@ -125,18 +125,57 @@ std::string real_path(const std::string& host) {
 
 }  // namespace
 
+// Every check of a write target compares its real path with the drive's,
+// so that the drive's is kept rather than found link by link each time.  It
+// is taken as it was while the drive's root and the kept path both lead to
+// the directory it was then: a directory has one real path, so that a real
+// path found below the kept one is then inside the drive.  Should the kept
+// path have come to pass through a link since (a directory above it moved
+// and a link put in its place), a path inside the drive is not found below
+// it: the check then finds the drive's real path anew and tries again.
+std::string real_root(Drive& drive, bool again) {
+    const char* root = drive.root.empty() ? "/" : drive.root.c_str();
+    struct stat here;
+    if (::stat(root, &here) != 0) {
+        drive.real_root_known = false;
+        return "";
+    }
+    if (!again && drive.real_root_known && here.st_dev == drive.real_device &&
+        here.st_ino == drive.real_inode) {
+        struct stat kept;
+        if (::stat(drive.real_root.c_str(), &kept) == 0 && kept.st_dev == here.st_dev &&
+            kept.st_ino == here.st_ino) {
+            return drive.real_root;
+        }
+    }
+    drive.real_root_known = false;
+    std::string real = real_path(drive.root);
+    struct stat found;
+    if (real.empty() || ::stat(real.c_str(), &found) != 0) return "";
+    drive.real_root = real;
+    drive.real_root_known = true;
+    drive.real_device = found.st_dev;
+    drive.real_inode = found.st_ino;
+    return real;
+}
+
 namespace {
 
-// Whether the real host path `real` is the drive's root (when `root_too`)
-// or lies below it.
-bool inside_drive(const Drive& drive, const std::string& real, bool root_too) {
-    if (real.empty()) return false;
-    std::string root = real_path(drive.root);
+// Whether the real host path `real` is below the real root `root`, or is
+// it (when `root_too`).
+bool below(const std::string& root, const std::string& real, bool root_too) {
     if (root.empty()) return false;
     if (root == "/") return true;
     if (real == root) return root_too;
     return real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
            real[root.size()] == '/';
+}
+
+// Whether the real host path `real` is the drive's root (when `root_too`)
+// or lies below it.
+bool inside_drive(Drive& drive, const std::string& real, bool root_too) {
+    if (real.empty()) return false;
+    return below(real_root(drive), real, root_too) || below(real_root(drive, true), real, root_too);
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 // - a host read that fails gives up the read-ahead, and the program's own
 //   read then meets the failure as it would have without it;
 // - while DOSFAULT plans read faults nothing is read ahead, so that its
-//   counts are the program's own reads.
+//   counts are the program's own reads;
+// - a file in memory (tmpfs) read in blocks of 16 KiB or more is not read
+//   ahead: the host's read costs there no more than the layer's copy.
 // While a handle reads ahead, its host descriptor stands at the end of the
 // bytes read ahead; it is put back where the program stands before anything
 // else uses it.
@@ -60,6 +62,8 @@ struct ReadAhead {
         bool regular = false;
         dev_t device = 0;
         ino_t inode = 0;
+        // Whether the file lives in memory: 1 or 0, -1 until asked.
+        int8_t in_memory = -1;
     } identities[kMaxOpenFiles];
     alignas(64) uint8_t bytes[kReadAheadBytes];
 };
@@ -93,8 +97,13 @@ bool take_for(int slot, int fd, uint32_t count) {
     if (ahead.run[slot] < kReadAheadAfter || count >= kReadAheadBytes || read_faults_planned()) {
         return false;
     }
-    const ReadAhead::Identity& identity = identity_of(slot, fd);
+    ReadAhead::Identity& identity = ahead.identities[slot];
+    identity_of(slot, fd);
     if (!identity.known || !identity.regular) return false;
+    if (count >= kDirectInMemory) {
+        if (identity.in_memory < 0) identity.in_memory = held_in_memory(fd) ? 1 : 0;
+        if (identity.in_memory == 1) return false;
+    }
     const off_t here = lseek(fd, 0, SEEK_CUR);
     if (here < 0) return false;
     give_up(true);

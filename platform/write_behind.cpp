@@ -30,8 +30,10 @@
 // the writes go on, before the program waits for a key or starts another
 // program, and when it ends (also by a signal).
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +58,8 @@ constexpr uint32_t kGatherAfter = 128 * 1024;
 // pages set aside far ahead are cold again when the bytes reach them (a copy
 // of 256 MiB on tmpfs took 8% longer with all of its room set aside at once).
 constexpr uint64_t kReserveStep = 1024 * 1024;
+constexpr int8_t kInMemory = 1;
+constexpr int8_t kOnDisk = 2;
 // A file synced when complete is handed to the disk in steps of this size.
 // Each hand-over costs the host a pass over the file's block map; on ext4 a
 // copy of 256 MiB handed over per 256 KiB piece took 25% longer than `cp`,
@@ -96,6 +100,9 @@ struct WriteBehind {
     off_t back_to[kMaxOpenFiles] = {};
     // Bytes each slot has written through before its gathering starts.
     uint32_t written_first[kMaxOpenFiles] = {};
+    // Whether each slot's file lives in memory (kInMemory, kOnDisk), or 0
+    // until asked.
+    int8_t in_memory[kMaxOpenFiles] = {};
     // How far each slot's program has said it will write (0: not said), and
     // whether the host has refused room for that once (it is not asked again).
     uint64_t expected_end[kMaxOpenFiles] = {};
@@ -289,6 +296,11 @@ bool begin(int slot, int fd, int drive) {
 
 }  // namespace
 
+bool held_in_memory(int fd) {
+    struct statfs info;
+    return fstatfs(fd, &info) == 0 && (info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC);
+}
+
 int settle_writes() {
     if (gathered.slot < 0 || gathered.asking) return 0;
     int result = flush_gathered();
@@ -323,6 +335,13 @@ int32_t gather_write(int slot, int fd, int drive, const uint8_t* bytes, uint32_t
     if (gathered.written_first[slot] < kGatherAfter) {
         gathered.written_first[slot] += std::min(count, kGatherAfter);
         return 0;
+    }
+    if (count >= kDirectInMemory) {
+        int8_t& in_memory = gathered.in_memory[slot];
+        if (in_memory == 0) in_memory = held_in_memory(fd) ? kInMemory : kOnDisk;
+        // What waits of the slot goes out before the write: the caller
+        // settles it.
+        if (in_memory == kInMemory) return 0;
     }
     if (gathered.slot != slot) {
         if (int settled = settle_writes(); settled < 0) return settled;
@@ -361,6 +380,7 @@ void forget_gathering(int slot) {
     gathered.written_first[slot] = 0;
     gathered.expected_end[slot] = 0;
     gathered.expectation_refused[slot] = false;
+    gathered.in_memory[slot] = 0;
     gathered.early_write_back[slot] = false;
     gathered.back_from[slot] = 0;
     gathered.back_to[slot] = 0;

@@ -147,17 +147,22 @@ TEST_F(GatheredWrites, WhenTheHostRefusesRoomTheWritesGoOnWhole) {
 // a `size=` drive: whatever the program said it would write, every write
 // before the disk fills is whole, the write that meets it is short, the next
 // writes nothing, and the file holds exactly the bytes the writes counted.
-// A seek to where the writes go on may come between them.
+// A seek to where the writes go on may come between them.  Blocks of 20000
+// bytes go to a tmpfs as they are, not gathered.
 TEST_F(GatheredWrites, AFullDiskIsToldByTheWriteThatMeetsIt) {
     struct Case {
         bool real;  // else a size= drive
         uint32_t said;
         bool seeks;
-    } cases[] = {{true, 0, false},      {true, 3000000, false}, {true, 3000000, true},
-                 {true, 600000, false}, {false, 0, false},      {false, 3000000, true}};
+        uint32_t block;
+    } cases[] = {{true, 0, false, kBlock},      {true, 3000000, false, kBlock},
+                 {true, 3000000, true, kBlock}, {true, 600000, false, kBlock},
+                 {false, 0, false, kBlock},     {false, 3000000, true, kBlock},
+                 {true, 3000000, false, 20000}, {true, 0, true, 20000}};
     for (const Case& c : cases) {
         const std::string name = std::string(c.real ? "tmpfs" : "size=") + " said " +
-                                 std::to_string(c.said) + (c.seeks ? " seeks" : "");
+                                 std::to_string(c.said) + (c.seeks ? " seeks" : "") +
+                                 " blocks of " + std::to_string(c.block);
         const std::string path = disk / "FULL.DAT";
         unlink(path.c_str());
         test_support::ChildRun run = test_support::run_in_child_keeping_environment("", [&] {
@@ -177,15 +182,17 @@ TEST_F(GatheredWrites, AFullDiskIsToldByTheWriteThatMeetsIt) {
             uint32_t total = 0;
             int32_t last = 0;
             for (int i = 0; i < 300; ++i) {
-                last = dos::write(handle, bytes.data() + total, kBlock);
+                last = dos::write(handle, bytes.data() + total, c.block);
                 if (last < 0) dos::terminate(2);
                 total += static_cast<uint32_t>(last);
-                if (last != static_cast<int32_t>(kBlock)) break;
+                if (last != static_cast<int32_t>(c.block)) break;
                 if (c.seeks && dos::seek(handle, 0, dos::kFromEnd) != total) dos::terminate(3);
             }
-            const int32_t after = dos::write(handle, bytes.data() + total, kBlock);
+            const int32_t after = dos::write(handle, bytes.data() + total, c.block);
             if (dos::close(handle) != 0) dos::terminate(4);
-            if (last <= 0 || last >= static_cast<int32_t>(kBlock) || after != 0) dos::terminate(5);
+            if (last <= 0 || last >= static_cast<int32_t>(c.block) || after != 0) {
+                dos::terminate(5);
+            }
             if (total < 900000) dos::terminate(6);
             dos::terminate(read_file(path) == bytes.substr(0, total) ? 0 : 7);
         });
