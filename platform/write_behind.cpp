@@ -336,11 +336,14 @@ int32_t gather_write(int slot, int fd, int drive, const uint8_t* bytes, uint32_t
         gathered.written_first[slot] += std::min(count, kGatherAfter);
         return 0;
     }
-    if (count >= kDirectInMemory) {
+    // A big block of a file in memory goes to the host as it is, unless the
+    // slot is gathering already: ending a gathering gives back the room set
+    // aside past the file's end, and the next small write would set a step
+    // of it aside again (a library reorganized in place, a big block and a
+    // short tail per member, took 7 times as long as dd so).
+    if (count >= kDirectInMemory && gathered.slot != slot) {
         int8_t& in_memory = gathered.in_memory[slot];
         if (in_memory == 0) in_memory = held_in_memory(fd) ? kInMemory : kOnDisk;
-        // What waits of the slot goes out before the write: the caller
-        // settles it.
         if (in_memory == kInMemory) return 0;
     }
     if (gathered.slot != slot) {
