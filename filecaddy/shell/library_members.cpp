@@ -30,6 +30,11 @@ struct MembersState {
     // Add: tag_total of the members, put back when the command ends; the
     // list's own total serves the tagging of files meanwhile.
     uint32_t members_total;
+    // Extract: the file names one command has written so far.  Two CP/M
+    // names can give one DOS name (WIPE12+.COM and WIPE12_.COM), and the
+    // second member must not silently replace the first one's file.
+    char extracted[kMaxLibraryEntries][13];
+    int extracted_count;
 };
 MembersState members;
 
@@ -232,6 +237,13 @@ ExtractResult extract_member(int slot) {
         show_alert_format("%s Is Not A Valid DOS File Name. Member Not Extracted.", name.text);
         return ExtractResult::kDone;
     }
+    for (int i = 0; i < members.extracted_count; ++i) {
+        if (std::strcmp(members.extracted[i], file) == 0) {
+            show_alert_format("%s Would Replace The %s Just Extracted. Member Not Extracted.",
+                              name.text, file);
+            return ExtractResult::kDone;
+        }
+    }
     format_to(members.path, sizeof members.path, "%s%s", members.destination, file);
     // Creating the library itself would cut it to nothing.
     if (dos::same_file(members.path, library.lib_path)) {
@@ -264,6 +276,8 @@ ExtractResult extract_member(int slot) {
         show_alert_format("Cannot Create %s.", name.text);
         return ExtractResult::kFailed;
     }
+    if (members.extracted_count < kMaxLibraryEntries)
+        std::memcpy(members.extracted[members.extracted_count++], file, sizeof file);
     if (library.lib_marks[slot] == kMemberTagged) {
         library.lib_marks[slot] = kMemberProcessed;
         take_from_tag_total(member_bytes(entry));
@@ -288,6 +302,7 @@ void extract_members() {
     char typed[kTypedPathChars + 1];
     if (read_line(typed, kTypedPathChars) == 0) return;
     char* destination = members.destination;
+    members.extracted_count = 0;
     if (!typed_path(typed, destination) || !end_with_backslash(destination, kLibraryPathBytes)) {
         show_alert_format("Cannot Create %s.", typed);
         return;

@@ -286,12 +286,21 @@ TEST_F(LibraryMembers, ExtractNeverWritesOutsideTheDestination) {
     EXPECT_NE(shown.find(alert("... Is Not A Valid DOS File Name. Member Not Extracted.")),
               std::string::npos);
     EXPECT_NE(shown.find("\nExtracting --> ../X. As ___X"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("\nExtracting --> A+B.TXT As A_B.TXT"), std::string::npos);
+    // Names that meet in one DOS name: the first member's file stays, each
+    // later one is refused and the walk goes on.
+    EXPECT_NE(shown.find("\nExtracting --> A/B.TXT As A_B.TXT"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\nExtracting --> A+B.TXT"), std::string::npos) << shown;
+    for (const char* later : {"A?B.TXT", "A+B.TXT"}) {
+        EXPECT_NE(shown.find(alert(std::string(later) +
+                                   " Would Replace The A_B.TXT Just Extracted. Member Not "
+                                   "Extracted.")),
+                  std::string::npos)
+            << later << shown;
+    }
     EXPECT_NE(shown.find("\nExtracting --> PLAIN.TXT\n"), std::string::npos) << "one name";
     EXPECT_EQ(names_in(c_ / "OUT"), (std::vector<std::string>{"A_B.TXT", "CON_", "C_X.TXT",
                                                               "NUL_.TXT", "PLAIN.TXT", "___X"}));
-    // The last of the names that meet replaced the others, as E does.
-    EXPECT_EQ(read_file(c_ / "OUT/A_B.TXT"), padded("A+B     TXT"));
+    EXPECT_EQ(read_file(c_ / "OUT/A_B.TXT"), padded("A/B     TXT"));
     EXPECT_EQ(names_in(c_.path()), (std::vector<std::string>{"A.LBR", "OUT"}));
 }
 
