@@ -10,8 +10,11 @@
 // of bytes it gathered), `reserve` (its asking the host to set room aside
 // for them), `beneath` (its asking the kernel to open a directory inside
 // the drive's host directory, which falls back to resolving the path itself
-// on `enosys`, `exdev`, `eloop` or `eperm`) or `rename` (a command-line
-// front's putting a whole output under its name), N the host call of that
+// on `enosys`, `exdev`, `eloop` or `eperm`), `rename` (a command-line
+// front's putting a whole output under its name) or `copy` (its copying
+// bytes from one file to another inside the host, which stops on any
+// failure and leaves the rest to the program's reads and writes; `short`
+// copies half of what the source has left), N the host call of that
 // kind counted from 1 since the start (0: every call), KIND `short` (half of
 // what was asked), `eio`, `enospc`, `efbig`, `enosys`, `exdev`, `eloop`,
 // `eperm`, `hang` (the call waits until a signal ends the program: a test
@@ -20,9 +23,11 @@
 // Examples: DOSFAULT=read:2:short,read:3:eio; DOSFAULT=beneath:0:enosys.
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -47,8 +52,8 @@ enum class Kind : uint8_t {
     kHang,
     kTerminate
 };
-enum class Op : uint8_t { kRead, kWrite, kFlush, kReserve, kBeneath, kRename };
-constexpr int kOpCount = 6;
+enum class Op : uint8_t { kRead, kWrite, kFlush, kReserve, kBeneath, kRename, kCopy };
+constexpr int kOpCount = 7;
 
 struct Step {
     Op op;
@@ -63,6 +68,7 @@ struct FaultPlan {
     int count = 0;
     bool writes_planned = false;
     bool reads_planned = false;
+    bool data_planned = false;  // read, write, flush or reserve steps
     uint32_t calls[kOpCount] = {};
 };
 FaultPlan plan;
@@ -91,8 +97,8 @@ bool parse_step(std::string_view text, Step& step) {
     size_t first = text.find(':');
     size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
     if (second == std::string_view::npos) return false;
-    static constexpr const char* kOps[kOpCount] = {"read",    "write",   "flush",
-                                                   "reserve", "beneath", "rename"};
+    static constexpr const char* kOps[kOpCount] = {"read",    "write",  "flush", "reserve",
+                                                   "beneath", "rename", "copy"};
     std::string_view op = text.substr(0, first);
     int found = 0;
     while (found < kOpCount && op != kOps[found])
@@ -171,6 +177,9 @@ void init_faults() {
             plan.steps[plan.count++] = step;
             plan.writes_planned = plan.writes_planned || step.op == Op::kWrite;
             plan.reads_planned = plan.reads_planned || step.op == Op::kRead;
+            plan.data_planned = plan.data_planned || step.op == Op::kRead ||
+                                step.op == Op::kWrite || step.op == Op::kFlush ||
+                                step.op == Op::kReserve;
         }
         if (comma == std::string_view::npos) break;
         text.remove_prefix(comma + 1);
@@ -242,6 +251,32 @@ int planned_rename(const char* from, const char* to, unsigned flags) {
     }
     errno = kind == Kind::kShort ? EIO : error_of(kind);
     return -1;
+}
+
+ssize_t planned_copy_range(int from_fd, int to_fd, size_t count) {
+    Kind kind;
+    if (!planned(Op::kCopy, kind)) {
+        return ::copy_file_range(from_fd, nullptr, to_fd, nullptr, count, 0);
+    }
+    if (kind == Kind::kHang) hang();
+    if (kind == Kind::kTerminate) {
+        return then_terminate(::copy_file_range(from_fd, nullptr, to_fd, nullptr, count, 0));
+    }
+    if (kind == Kind::kShort) {
+        // Half of what the source has left: what is asked is often far more.
+        struct stat st;
+        const off_t here = lseek(from_fd, 0, SEEK_CUR);
+        if (fstat(from_fd, &st) == 0 && here >= 0 && st.st_size > here) {
+            count = std::min<size_t>(count, static_cast<size_t>(st.st_size - here + 1) / 2);
+        }
+        return ::copy_file_range(from_fd, nullptr, to_fd, nullptr, count, 0);
+    }
+    errno = error_of(kind);
+    return -1;
+}
+
+bool data_faults_planned() {
+    return plan.data_planned;
 }
 
 bool write_faults_planned() {

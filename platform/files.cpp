@@ -242,7 +242,7 @@ struct WritePlace {
 
 // How many of `count` bytes fit on a drive with a capacity.  A write past
 // the end of the file grows it from its end, so the gap takes room too.
-uint32_t fitting(const OpenFile& file, uint32_t count, WritePlace& place) {
+uint64_t fitting(const OpenFile& file, uint64_t count, WritePlace& place) {
     place = WritePlace{};
     Drive* drive = mapped_drive(file.drive);
     if (drive == nullptr || !drive->has_capacity) return count;
@@ -257,11 +257,28 @@ uint32_t fitting(const OpenFile& file, uint32_t count, WritePlace& place) {
     uint64_t free_bytes = used >= drive->capacity_bytes ? 0 : drive->capacity_bytes - used;
     uint64_t room_end = place.size + free_bytes;
     uint64_t room = room_end > place.position ? room_end - place.position : 0;
-    return static_cast<uint32_t>(std::min<uint64_t>(count, room));
+    return std::min<uint64_t>(count, room);
 }
 
 int slot_of(const OpenFile& file) {
     return static_cast<int>(&file - table.files);
+}
+
+// After `written` bytes went to the host at `place` (as fitting found it):
+// the drive's count of used bytes follows, and the file gets its archive bit.
+void note_written(OpenFile& file, const WritePlace& place, uint64_t written) {
+    if (Drive* drive = mapped_drive(file.drive); drive != nullptr && drive->used_known) {
+        uint64_t end = place.position + written;
+        if (!place.known) {
+            forget_used(file.drive);
+        } else if (end > place.size) {
+            add_used(*drive, end - place.size);
+        }
+    }
+    if (!file.archived) {
+        mark_archive(file.host);
+        file.archived = true;
+    }
 }
 
 int32_t write_file(OpenFile& file, const uint8_t* bytes, uint32_t count) {
@@ -298,7 +315,7 @@ int32_t write_file(OpenFile& file, const uint8_t* bytes, uint32_t count) {
         }
     }
     WritePlace place;
-    uint32_t allowed = fitting(file, count, place);
+    const auto allowed = static_cast<uint32_t>(fitting(file, count, place));
     uint32_t written = 0;
     while (written < allowed) {
         ssize_t n = file_write(file.fd.get(), bytes + written, allowed - written);
@@ -312,18 +329,7 @@ int32_t write_file(OpenFile& file, const uint8_t* bytes, uint32_t count) {
             return result;
         }
     }
-    if (Drive* drive = mapped_drive(file.drive); drive != nullptr && drive->used_known) {
-        uint64_t end = place.position + written;
-        if (!place.known) {
-            forget_used(file.drive);
-        } else if (end > place.size) {
-            add_used(*drive, end - place.size);
-        }
-    }
-    if (!file.archived) {
-        mark_archive(file.host);
-        file.archived = true;
-    }
+    note_written(file, place, written);
     return static_cast<int32_t>(gathered + written);
 }
 
@@ -371,6 +377,78 @@ int32_t read_file(OpenFile& file, uint8_t* bytes, uint32_t count) {
     }
     note_read(slot, got - ahead);
     return static_cast<int32_t>(got);
+}
+
+// Bytes the host is asked to copy at a time: a copy whose file reaches the
+// disk early goes in steps of the hand-over's size, so that the disk writes
+// while the copy goes on.
+constexpr uint64_t kCopyStep = 1u << 30;
+constexpr uint64_t kCopyStepWritingBack = 4 * 1024 * 1024;
+
+bool regular_file(const OpenFile& file) {
+    struct stat st;
+    return fstat(file.fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The copy inside the host behind dos::copy_data.  Everything a read of
+// `source` and a write to `target` would do to the layer's own state is
+// done first (gathered bytes written out, what was read ahead given up, the
+// descriptors standing where the program does); the write checks a write
+// makes at the moment it is made (the handle's access, write protection)
+// are asked without raising anything: a write that would raise an error
+// is left to the program's own write, which raises it.  The rules for
+// where a write may go (inside the drive, never through a link out of it)
+// were kept when the handle was opened, as for every write through it.
+int64_t copy_between(OpenFile& source, OpenFile& target) {
+    if (source.device || target.device || &source == &target) return 0;
+    if (source.access == kWriteOnlyAccess || target.access == kReadOnlyAccess) return 0;
+    if (target.host_write_protected || data_faults_planned()) return 0;
+    Drive* from_drive = mapped_drive(source.drive);
+    Drive* to_drive = mapped_drive(target.drive);
+    if (from_drive == nullptr || to_drive == nullptr || to_drive->read_only) return 0;
+    if (!regular_file(source) || !regular_file(target)) return 0;
+    const int source_slot = slot_of(source);
+    const int target_slot = slot_of(target);
+    if (int result = settle_writes_for(source_slot, source.fd.get()); result < 0) return result;
+    if (int result = settle_writes_for(target_slot, target.fd.get()); result < 0) return result;
+    settle_reads_of(source_slot);
+    settle_reads_for_write(target_slot, target.fd.get());
+
+    // On a drive with a capacity, never past its room: the program's write
+    // that follows meets the full disk.
+    struct stat st;
+    const off_t source_place = lseek(source.fd.get(), 0, SEEK_CUR);
+    if (fstat(source.fd.get(), &st) != 0 || source_place < 0) return 0;
+    const uint64_t left =
+        st.st_size > source_place ? static_cast<uint64_t>(st.st_size - source_place) : 0;
+    WritePlace place;
+    const uint64_t allowed = to_drive->has_capacity ? fitting(target, left, place) : UINT64_MAX;
+    if (allowed == 0) return 0;
+    if (!to_drive->has_capacity) {
+        const off_t target_place = lseek(target.fd.get(), 0, SEEK_CUR);
+        if (target_place < 0) return 0;
+        place.position = static_cast<uint64_t>(target_place);
+    }
+
+    const uint64_t step = writes_back_early(target_slot) ? kCopyStepWritingBack : kCopyStep;
+    uint64_t moved = 0;
+    while (moved < allowed) {
+        const ssize_t n =
+            planned_copy_range(source.fd.get(), target.fd.get(), std::min(allowed - moved, step));
+        if (n < 0 && errno == EINTR) continue;
+        // The end of the file, or the host will not (another file system,
+        // no support) or cannot (a full disk, a disk error): the program's
+        // reads and writes go on from here.
+        if (n <= 0) break;
+        const auto got = static_cast<uint64_t>(n);
+        const auto at = static_cast<off_t>(place.position + moved);
+        wrote_through(target_slot, target.fd.get(), at, at + n);
+        note_read(source_slot, static_cast<uint32_t>(got));
+        if (source.read_observer != nullptr) source.read_observer(static_cast<uint32_t>(got));
+        moved += got;
+    }
+    if (moved > 0) note_written(target, place, moved);
+    return static_cast<int64_t>(moved);
 }
 
 }  // namespace
@@ -749,6 +827,14 @@ int expect_writes(int handle, uint32_t count) {
     }
     fs::expect_end(slot, here + count);
     return 0;
+}
+
+int64_t copy_data(int from_handle, int to_handle) {
+    namespace fs = detail::fs;
+    fs::OpenFile* source = fs::file_of(from_handle);
+    fs::OpenFile* target = fs::file_of(to_handle);
+    if (source == nullptr || target == nullptr) return detail::fail(kInvalidHandle);
+    return fs::copy_between(*source, *target);
 }
 
 int delete_file(const char* path) {

@@ -318,6 +318,12 @@ void write_out_at_end();
 // `end`: its gathering sets room aside ahead of the bytes up to there.  The
 // furthest end said counts.
 void expect_end(int slot, uint64_t end);
+// Bytes `from` to `to` of the file of `slot` (host descriptor `fd`) were
+// written by the host itself (a copy inside the host): a file to reach the
+// disk early hands them over as gathered pieces are.
+void wrote_through(int slot, int fd, off_t from, off_t to);
+// Whether the file of `slot` is to reach the disk early (write_back_early).
+bool writes_back_early(int slot);
 // The file of `slot` is to reach the disk before it is put to use (a
 // replacement, synced before it takes the old file's place): the pieces
 // gathered for it are handed to the disk as they are written out, so that
@@ -385,7 +391,13 @@ int planned_reserve(int fd, off_t offset, off_t length);
 int planned_open_beneath(int root_fd, const char* path, int flags);
 // renameat2 from the current directory (DOSFAULT's `rename` steps).
 int planned_rename(const char* from, const char* to, unsigned flags);
+// The host's copy of bytes from one descriptor to another, from where each
+// stands (DOSFAULT's `copy` steps; `short` copies half of what was asked).
+ssize_t planned_copy_range(int from_fd, int to_fd, size_t count);
 bool write_faults_planned();
+// Whether the plan has steps for reads, writes, flushes or reservations:
+// nothing is then copied inside the host, so that they count what they did.
+bool data_faults_planned();
 // Whether the plan has `read` steps: nothing is then read ahead.
 bool read_faults_planned();
 void init_clock();

@@ -126,10 +126,10 @@ WriteBehind gathered;
 // step of them is together (a piece that does not follow the ones before
 // sends those first).  It is only a head start: the sync that completes the
 // file writes whatever is still left.
-void write_back(int slot, off_t from, off_t to) {
+void write_back(int slot, int fd, off_t from, off_t to) {
     if (gathered.back_to[slot] != from) {
         if (gathered.back_to[slot] > gathered.back_from[slot]) {
-            sync_file_range(gathered.fd, gathered.back_from[slot],
+            sync_file_range(fd, gathered.back_from[slot],
                             gathered.back_to[slot] - gathered.back_from[slot],
                             SYNC_FILE_RANGE_WRITE);
         }
@@ -137,7 +137,7 @@ void write_back(int slot, off_t from, off_t to) {
     }
     gathered.back_to[slot] = to;
     if (to - gathered.back_from[slot] >= kWriteBackStep) {
-        sync_file_range(gathered.fd, gathered.back_from[slot], to - gathered.back_from[slot],
+        sync_file_range(fd, gathered.back_from[slot], to - gathered.back_from[slot],
                         SYNC_FILE_RANGE_WRITE);
         gathered.back_from[slot] = to;
     }
@@ -154,7 +154,7 @@ bool write_out() {
         if (n > 0) {
             if (gathered.early_write_back[gathered.slot]) {
                 const off_t from = gathered.start + static_cast<off_t>(done);
-                write_back(gathered.slot, from, from + n);
+                write_back(gathered.slot, gathered.fd, from, from + n);
             }
             done += static_cast<uint32_t>(n);
             continue;
@@ -394,6 +394,14 @@ void write_back_early(int slot) {
     gathered.early_write_back[slot] = true;
     gathered.back_from[slot] = 0;
     gathered.back_to[slot] = 0;
+}
+
+bool writes_back_early(int slot) {
+    return gathered.early_write_back[slot];
+}
+
+void wrote_through(int slot, int fd, off_t from, off_t to) {
+    if (gathered.early_write_back[slot] && to > from) write_back(slot, fd, from, to);
 }
 
 void expect_end(int slot, uint64_t end) {

@@ -1,15 +1,15 @@
 // copy.cpp -- the C command: copy the file at the pointer, or every tagged or
 // untagged file, to another directory or drive.
 //
-// A copy is a plain byte copy through the 20000-byte work area, one read and
-// one write per block, into a new file (current date and time, normal
-// attributes).  A copy over an existing file is written beside it and takes
-// its place only when whole, so that a copy cut short (a full disk, a disk
-// error) leaves the old file as it was.  A destination that is the source
-// itself is refused, whether it names it by the same text or reaches it
-// another way (another spelling, an alias, a link, a second drive mapped onto
-// the same directory): creating it would truncate the source before a byte of
-// it is read.
+// A copy is a plain byte copy into a new file (current date and time, normal
+// attributes): the layer moves what it can inside the host, and the rest
+// goes through the 20000-byte work area, one read and one write per block,
+// which is where a full disk or a disk error is met and told.  A copy over an existing file is
+// written beside it and takes its place only when whole, so that a copy cut short (a full disk, a
+// disk error) leaves the old file as it was.  A destination that is the source itself is refused,
+// whether it names it by the same text or reaches it another way (another spelling, an alias, a
+// link, a second drive mapped onto the same directory): creating it would truncate the source
+// before a byte of it is read.
 #include <cstring>
 
 #include "filecaddy/commands/commands.h"
@@ -72,6 +72,15 @@ void close_slot(int& slot) {
 void copy_contents() {
     uint8_t* buffer = work_area->copy_buffer;
     OutputFile& output = copy_state.destination_file;
+    // What the layer cannot move (nothing, or the part past where it
+    // stopped) the loop reads and writes from where both files stand.
+    if (dos::copy_data(file_slots.copy_source, file_slots.copy_destination) < 0) {
+        copy_state.error = true;
+        file_slots.copy_destination = 0;
+        drop_output(output);
+        show_alert("Disk Is Full...");
+        return;
+    }
     for (;;) {
         const int32_t got = dos::read(file_slots.copy_source, buffer, kWorkAreaBytes);
         if (got == 0) break;

@@ -235,6 +235,61 @@ TEST_F(CommandFaults, ADiskThatFillsIsAFullDisk) {
     }
 }
 
+// C lets the layer move the bytes inside the host first: where the host
+// stops part-way (another file system, a disk error, a full disk) the copy
+// loop goes on from there and meets what stopped it, and a drive with a
+// capacity is filled only to its room, so that the loop's write is the one
+// told the disk is full, and the partial copy goes.
+TEST_F(CommandFaults, ACopyInsideTheHostIsFinishedOrFailedByTheCopyLoop) {
+    const std::string large = sq::testing::random_bytes(1500000);
+    struct Case {
+        const char* faults;
+        const char* drive;  // options of drive B
+        bool whole;
+    } cases[] = {
+        {"copy:1:exdev", "", true},
+        {"copy:1:short,copy:2:eio", "", true},
+        {"copy:1:short,copy:2:enospc", "", true},
+        {"copy:0:short", "", true},
+        {"", ",size=1M", false},
+        {"copy:1:short,copy:2:eio", ",size=1M", false},
+    };
+    write_file(c_ / "A.TXT", large);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.faults) + c.drive);
+        const std::string screen = run("CB:\r", c.faults, {{"DOSDRIVE_B", b_.path() + c.drive}});
+        if (c.whole) {
+            EXPECT_EQ(screen.find("\a"), std::string::npos) << screen;
+            EXPECT_EQ(read_file(b_ / "A.TXT"), large);
+        } else {
+            EXPECT_EQ(count_of(screen, alert("Disk Is Full...")), 1) << screen;
+            EXPECT_FALSE(file_exists(b_ / "A.TXT"));
+        }
+        unlink((b_ / "A.TXT").c_str());
+    }
+}
+
+// Drives on two host file systems (memory and the disk of the temporary
+// directories), where the host copies nothing between them.
+TEST_F(CommandFaults, ACopyBetweenHostFileSystemsArrivesWhole) {
+    char in_memory[] = "/dev/shm/filecaddy-copy-XXXXXX";
+    if (mkdtemp(in_memory) == nullptr) GTEST_SKIP() << "no /dev/shm";
+    struct stat memory_st {};
+    struct stat disk_st {};
+    stat(in_memory, &memory_st);
+    stat(b_.path().c_str(), &disk_st);
+    if (memory_st.st_dev == disk_st.st_dev) {
+        std::filesystem::remove_all(in_memory);
+        GTEST_SKIP() << "one file system";
+    }
+    const std::string large = sq::testing::random_bytes(1500000);
+    write_file(std::string(in_memory) + "/A.TXT", large);
+    const std::string screen = run("CB:\r", "", {{"DOSDRIVE_C", in_memory}});
+    std::filesystem::remove_all(in_memory);
+    EXPECT_EQ(screen.find("\a"), std::string::npos) << screen;
+    EXPECT_EQ(read_file(b_ / "A.TXT"), large);
+}
+
 TEST_F(CommandFaults, UnsqueezeOntoAFullDiskSaysItKeptOnlyPartOfTheFile) {
     write_file(c_ / "A.TQT", squeezed(text_, "A.TXT"));
     const std::string screen = run("QUB:\r", "", {{"DOSDRIVE_B", b_.path() + ",size=20K"}});
@@ -368,6 +423,8 @@ TEST_F(CommandFaults, ASignalPartWayLeavesNoOutput) {
         int signal_number;
     } cases[] = {
         {"CB:\r", "A.TXT", text_, "A.TXT", "read:2:hang", SIGTERM},
+        // The bytes all moved inside the host, before the copy is whole.
+        {"CB:\r", "A.TXT", text_, "A.TXT", "copy:2:hang", SIGTERM},
         {"QSB:\r", "A.TXT", text_, "A.TQT", "read:9:hang", SIGHUP},
         {"QUB:\r", "A.TQT", squeezed(text_, "A.TXT"), "A.TXT", "read:2:hang", SIGALRM},
     };

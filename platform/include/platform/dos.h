@@ -173,6 +173,20 @@ int abandon(int handle);
 // file holds what was written and no more.  0 or -6.
 int expect_writes(int handle, uint32_t count);
 
+// Beyond DOS: moves the bytes of the file open at `from_handle`, from where
+// it stands to its end, to the file open at `to_handle`, from where that one
+// stands, inside the host (no copy through the program), and leaves both
+// handles where a read of those bytes and a write of them would.  It moves
+// what the host lets it move and no more: nothing while DOSFAULT plans
+// faults of reads or writes, for a device or a file that is not a regular
+// one, on a write-protected drive; on a drive with a capacity never past its
+// room; it stops quietly where the host refuses, fails or finds the disk
+// full.  The caller then reads and writes the rest as it would have, and so
+// meets whatever stopped it (a full disk, a disk error) the usual way.  The
+// bytes moved, 0 when none; -6 for a handle not open, or the negative result
+// of writing out what the layer had gathered for either file.
+int64_t copy_data(int from_handle, int to_handle);
+
 // Whether a DOS name names a device (PRN, LPT1, NUL, CON, with or without ':').
 bool is_device_name(const char* name);
 
