@@ -6,6 +6,7 @@
 // must count the program's own reads and writes, or where a write would be
 // refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -114,6 +115,10 @@ TEST_F(CopyData, WhereTheHostWillNotCopyTheRestIsLeftToReadsAndWrites) {
         EXPECT_EQ(dos::copy_data(source, target), c.moved);
         EXPECT_EQ(position_of(source), c.moved);
         EXPECT_EQ(position_of(target), c.moved);
+        // No room is kept past what moved.
+        struct stat st {};
+        ASSERT_EQ(stat((disk / "TARGET.DAT").c_str(), &st), 0);
+        EXPECT_LE(st.st_blocks * 512, c.moved + 64 * 1024);
         std::string block(kBlock, '\0');
         for (int32_t got; (got = dos::read(source, block.data(), kBlock)) > 0;) {
             ASSERT_EQ(dos::write(target, block.data(), static_cast<uint32_t>(got)), got);
