@@ -458,11 +458,7 @@ int64_t copy_between(OpenFile& source, OpenFile& target) {
         if (source.read_observer != nullptr) source.read_observer(static_cast<uint32_t>(got));
         moved += got;
     }
-    if (struct stat now;
-        reserved_end > 0 && fstat(target.fd.get(), &now) == 0 && now.st_size < reserved_end) {
-        int ignored = ftruncate(target.fd.get(), now.st_size);
-        (void)ignored;
-    }
+    if (reserved_end > 0) give_back_room(target.fd.get(), reserved_end);
     if (moved > 0) note_written(target, place, moved);
     return static_cast<int64_t>(moved);
 }

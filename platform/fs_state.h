@@ -334,6 +334,9 @@ void write_back_early(int slot);
 // on gathering.  False when `slot` is not gathering.
 bool gathered_place(int slot, uint64_t& position, uint64_t& size);
 
+// Gives back whatever room the host set aside for the file on `fd` past its
+// end, room having been asked for up to `asked_end`.
+void give_back_room(int fd, off_t asked_end);
 // Whether the file open on host descriptor `fd` lives in memory (tmpfs,
 // ramfs): there a host read or write costs little more than the copy the
 // layer's buffers would add, and a block of kDirectInMemory bytes or more

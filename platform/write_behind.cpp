@@ -169,11 +169,7 @@ bool write_out() {
 // Gives back the room set aside past the file's end.
 void release_room() {
     if (gathered.asked_end == 0) return;
-    struct stat st;
-    if (fstat(gathered.fd, &st) == 0 && gathered.asked_end > st.st_size) {
-        int ignored = ftruncate(gathered.fd, st.st_size);
-        (void)ignored;
-    }
+    give_back_room(gathered.fd, gathered.asked_end);
     gathered.reserved_end = 0;
     gathered.asked_end = 0;
 }
@@ -295,6 +291,14 @@ bool begin(int slot, int fd, int drive) {
 }
 
 }  // namespace
+
+void give_back_room(int fd, off_t asked_end) {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && asked_end > st.st_size) {
+        int ignored = ftruncate(fd, st.st_size);
+        (void)ignored;
+    }
+}
 
 bool held_in_memory(int fd) {
     struct statfs info;

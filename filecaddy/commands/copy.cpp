@@ -4,12 +4,14 @@
 // A copy is a plain byte copy into a new file (current date and time, normal
 // attributes): the layer moves what it can inside the host, and the rest
 // goes through the 20000-byte work area, one read and one write per block,
-// which is where a full disk or a disk error is met and told.  A copy over an existing file is
-// written beside it and takes its place only when whole, so that a copy cut short (a full disk, a
-// disk error) leaves the old file as it was.  A destination that is the source itself is refused,
-// whether it names it by the same text or reaches it another way (another spelling, an alias, a
-// link, a second drive mapped onto the same directory): creating it would truncate the source
-// before a byte of it is read.
+// which is where a full disk or a disk error is met and told.  A copy over
+// an existing file is written beside it and takes its place only when
+// whole, so that a copy cut short (a full disk, a disk error) leaves the old
+// file as it was.  A destination that is the source itself is refused,
+// whether it names it by the same text or reaches it another way (another
+// spelling, an alias, a link, a second drive mapped onto the same
+// directory): creating it would truncate the source before a byte of it is
+// read.
 #include <cstring>
 
 #include "filecaddy/commands/commands.h"
